@@ -1,0 +1,6 @@
+#pragma once
+
+// Placeholder until the modulators land.
+class Modulator
+{
+};

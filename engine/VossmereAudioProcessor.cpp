@@ -1,0 +1,108 @@
+#include "engine/VossmereAudioProcessor.h"
+
+#include "engine/Parameters.h"
+
+VossmereAudioProcessor::VossmereAudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts (*this, nullptr, "PARAMETERS", createParameterLayout()),
+      presetManager (apvts)
+{
+    rateParam = apvts.getRawParameterValue ("rate");
+    syncParam = apvts.getRawParameterValue ("sync");
+    syncDivParam = apvts.getRawParameterValue ("syncDiv");
+    reverseParam = apvts.getRawParameterValue ("reverse");
+    freezeParam = apvts.getRawParameterValue ("freeze");
+    multiplyParam = apvts.getRawParameterValue ("multiply");
+    rippleParam = apvts.getRawParameterValue ("ripple");
+    scanParam = apvts.getRawParameterValue ("scan");
+    offsetParam = apvts.getRawParameterValue ("offset");
+    invertParam = apvts.getRawParameterValue ("invert");
+    gravityParam = apvts.getRawParameterValue ("gravity");
+    depthParam = apvts.getRawParameterValue ("depth");
+    resonanceParam = apvts.getRawParameterValue ("resonance");
+    analogParam = apvts.getRawParameterValue ("analog");
+    areaLowParam = apvts.getRawParameterValue ("areaLow");
+    areaHighParam = apvts.getRawParameterValue ("areaHigh");
+    areaGainParam = apvts.getRawParameterValue ("areaGain");
+    areaSlopeParam = apvts.getRawParameterValue ("areaSlope");
+    releaseParam = apvts.getRawParameterValue ("release");
+    widthParam = apvts.getRawParameterValue ("width");
+    inGainParam = apvts.getRawParameterValue ("inGain");
+    outGainParam = apvts.getRawParameterValue ("outGain");
+    mixParam = apvts.getRawParameterValue ("mix");
+
+    for (int m = 0; m < 3; ++m)
+    {
+        const auto prefix = "mod" + juce::String (m + 1);
+        modShapeParams[(size_t) m] = apvts.getRawParameterValue (prefix + "Shape");
+        modRateParams[(size_t) m] = apvts.getRawParameterValue (prefix + "Rate");
+        modDepthParams[(size_t) m] = apvts.getRawParameterValue (prefix + "Depth");
+    }
+
+    for (auto& level : bandLevels)
+        level.store (1.0f);
+
+    const float initialWaveParams[] { 1.5f, 0.3f, 0.0f, 0.0f, 1.0f, 0.5f };
+
+    for (size_t i = 0; i < displayWaveParams.size(); ++i)
+        displayWaveParams[i].store (initialWaveParams[i]);
+}
+
+const juce::String VossmereAudioProcessor::getName() const { return "Vossmere"; }
+
+void VossmereAudioProcessor::releaseResources() {}
+
+double VossmereAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool VossmereAudioProcessor::acceptsMidi() const { return false; }
+bool VossmereAudioProcessor::producesMidi() const { return false; }
+
+juce::AudioProcessorEditor* VossmereAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool VossmereAudioProcessor::hasEditor() const { return true; }
+
+int VossmereAudioProcessor::getNumPrograms() { return 1; }
+int VossmereAudioProcessor::getCurrentProgram() { return 0; }
+void VossmereAudioProcessor::setCurrentProgram (int) {}
+const juce::String VossmereAudioProcessor::getProgramName (int) { return {}; }
+void VossmereAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+bool VossmereAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    if (layouts.getMainOutputChannelSet() != juce::AudioChannelSet::stereo())
+        return false;
+
+    const auto input = layouts.getMainInputChannelSet();
+    return input == juce::AudioChannelSet::stereo() || input == juce::AudioChannelSet::mono();
+}
+
+void VossmereAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (auto xml = apvts.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void VossmereAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (auto xml = getXmlFromBinary (data, sizeInBytes))
+        if (xml->hasTagName (apvts.state.getType()))
+            apvts.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new VossmereAudioProcessor();
+}
+
+void VossmereAudioProcessor::prepareToPlay (double newSampleRate, int)
+{
+    sampleRate = newSampleRate;
+}
+
+void VossmereAudioProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
+{
+}

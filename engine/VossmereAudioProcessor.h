@@ -1,0 +1,97 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+#include "engine/FilterBank.h"
+#include "engine/Modulator.h"
+#include "engine/WaveShape.h"
+#include "presets/PresetManager.h"
+
+class VossmereAudioProcessor : public juce::AudioProcessor
+{
+public:
+    static constexpr int kNumBands = FilterBank::kNumBands;
+
+    VossmereAudioProcessor();
+
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    juce::AudioProcessorValueTreeState apvts;
+    PresetManager presetManager;
+
+    // Published for the editor: written by the audio thread only, read without locks.
+    std::array<std::atomic<float>, kNumBands> bandLevels;
+    std::atomic<double> displayPhase { 0.0 };
+    std::array<std::atomic<float>, 6> displayWaveParams;
+    std::atomic<int> displayBandCount { kNumBands };
+    std::atomic<float> inputLevel { 0.0f };
+    std::atomic<float> outputLevel { 0.0f };
+
+    double getSampleRateForEngine() const noexcept { return sampleRate; }
+
+private:
+    WaveShape waveShape;
+    FilterBank filterBank;
+    std::array<Modulator, 3> modulators;
+    double sampleRate = 44100.0;
+    double wavePhase = 0.0;
+
+    std::atomic<float>* rateParam = nullptr;
+    std::atomic<float>* syncParam = nullptr;
+    std::atomic<float>* syncDivParam = nullptr;
+    std::atomic<float>* reverseParam = nullptr;
+    std::atomic<float>* freezeParam = nullptr;
+    std::atomic<float>* multiplyParam = nullptr;
+    std::atomic<float>* rippleParam = nullptr;
+    std::atomic<float>* scanParam = nullptr;
+    std::atomic<float>* offsetParam = nullptr;
+    std::atomic<float>* invertParam = nullptr;
+    std::atomic<float>* gravityParam = nullptr;
+    std::atomic<float>* depthParam = nullptr;
+    std::atomic<float>* resonanceParam = nullptr;
+    std::atomic<float>* analogParam = nullptr;
+    std::atomic<float>* areaLowParam = nullptr;
+    std::atomic<float>* areaHighParam = nullptr;
+    std::atomic<float>* areaGainParam = nullptr;
+    std::atomic<float>* areaSlopeParam = nullptr;
+    std::atomic<float>* releaseParam = nullptr;
+    std::atomic<float>* widthParam = nullptr;
+    std::atomic<float>* inGainParam = nullptr;
+    std::atomic<float>* outGainParam = nullptr;
+    std::atomic<float>* mixParam = nullptr;
+    std::array<std::atomic<float>*, 3> modShapeParams {};
+    std::array<std::atomic<float>*, 3> modRateParams {};
+    std::array<std::atomic<float>*, 3> modDepthParams {};
+
+    juce::SmoothedValue<float> inGainSmoother;
+    juce::SmoothedValue<float> outGainSmoother;
+    juce::SmoothedValue<float> mixSmoother;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VossmereAudioProcessor)
+};
