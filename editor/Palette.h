@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+// The editor's shared colours and drawing helpers. Every widget draws with these, so a colour or a
+// liquid tweak changes the whole window at once.
+
+inline const juce::Colour kDeep { 0xff04121a };
+inline const juce::Colour kText { 0xffdcecf1 };
+inline const juce::Colour kTealDeep { 0xff1a7f99 };
+inline const juce::Colour kWhite { 0xffffffff };
+inline const juce::Colour kBlack { 0xff000000 };
+inline const juce::Colour kAccent { 0xff4be3d6 };
+inline const juce::Colour kMuted { 0xff6f8f9b };
+inline const juce::Colour kCoral { 0xffff8a65 };
+
+// The default typeface at a pixel height, with extra kerning as a fraction of the height.
+juce::Font makeFont (float height, bool bold, float extraKerning);
+
+// Animation clock in seconds; wraps to 0 every 100000 s so that float precision stays fine.
+float timeSeconds();
+
+// A translucent rounded panel with a sheen along its top edge and a faint outline.
+void drawGlassPanel (juce::Graphics& g, juce::Rectangle<float> area, float cornerSize);
+
+// Two drifting wave layers filling the area up to `level` (0 empty, 1 full). Draws past the area's
+// sides and bottom by 2 pixels and does not clip: callers clip to their own shape first.
+void drawLiquid (juce::Graphics& g, juce::Rectangle<float> area, float level, float time, float phase,
+                 juce::Colour surface, juce::Colour depth, float amplitude);
+
+// Fixed pseudo-random value in [0, 1) for a float seed; gives bubbles their size, speed and place.
+float noiseHash (float x);
