@@ -1,0 +1,387 @@
+#include "editor/WaveDisplay.h"
+
+#include "editor/Palette.h"
+#include "engine/VossmereAudioProcessor.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// The plot's fixed insets inside the panel.
+constexpr float kPlotLeft = 10.0f;
+constexpr float kPlotTop = 12.0f;
+
+// Handles grab the pointer when it is strictly closer than this, in pixels.
+constexpr float kHandleReach = 7.0f;
+
+// The bands span 40 Hz to 16 kHz, a ratio of 400.
+constexpr double kLowestBandHz = 40.0;
+constexpr double kBandSpan = 400.0;
+
+constexpr int kNumBubbles = 18;
+constexpr int kNumCurvePoints = 256;
+
+// Below 0 gives 0, otherwise the smaller of 1 and the value.
+template <typename T>
+T clampUnit (T value)
+{
+    return value < T (0) ? T (0) : std::min (T (1), value);
+}
+
+// The parameters that a drag of each mode changes, in the order their gestures begin and end.
+juce::StringArray gestureParameters (int mode)
+{
+    switch (mode)
+    {
+        case 1:  return { "offset", "gravity" };
+        case 2:  return { "areaLow" };
+        case 3:  return { "areaHigh" };
+        default: return {};
+    }
+}
+} // namespace
+
+WaveDisplay::WaveDisplay (VossmereAudioProcessor& processor)
+    : audioProcessor (processor),
+      apvts (processor.apvts)
+{
+    setMouseCursor (juce::MouseCursor::UpDownLeftRightResizeCursor);
+}
+
+juce::Rectangle<float> WaveDisplay::plotArea() const
+{
+    return getLocalBounds().toFloat().reduced (kPlotLeft, kPlotTop).withTrimmedBottom (8.0f);
+}
+
+float WaveDisplay::freqToX (double hz) const
+{
+    const auto plot = plotArea();
+    const auto ratio = clampUnit (std::log (hz / kLowestBandHz) / std::log (kBandSpan));
+    return plot.getX() + plot.getWidth() * (float) ratio;
+}
+
+double WaveDisplay::xToFreq (float x) const
+{
+    const auto plot = plotArea();
+    const auto t = (double) ((x - plot.getX()) / plot.getWidth());
+
+    if (t <= 0.0)
+        return 20.0;
+
+    if (t >= 1.0)
+        return 20000.0;
+
+    return kLowestBandHz * std::pow (kBandSpan, t);
+}
+
+int WaveDisplay::dragModeAt (float x) const
+{
+    const auto xLow = freqToX (plainValue ("areaLow"));
+    const auto xHigh = freqToX (plainValue ("areaHigh"));
+
+    if (std::abs (x - xLow) < kHandleReach)
+        return 2;
+
+    if (std::abs (x - xHigh) < kHandleReach)
+        return 3;
+
+    return 1;
+}
+
+void WaveDisplay::setPlainValue (const juce::String& parameterId, float value)
+{
+    if (auto* parameter = apvts.getParameter (parameterId))
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+float WaveDisplay::plainValue (const juce::String& parameterId) const
+{
+    return apvts.getRawParameterValue (parameterId)->load();
+}
+
+float WaveDisplay::levelToY (float decibels) const
+{
+    const auto plot = plotArea();
+    return plot.getBottom() - plot.getHeight() * clampUnit ((decibels + 60.0f) / 66.0f);
+}
+
+//==============================================================================
+void WaveDisplay::beginGestures (int mode)
+{
+    for (const auto& id : gestureParameters (mode))
+        if (auto* parameter = apvts.getParameter (id))
+            parameter->beginChangeGesture();
+}
+
+void WaveDisplay::endGestures (int mode)
+{
+    for (const auto& id : gestureParameters (mode))
+        if (auto* parameter = apvts.getParameter (id))
+            parameter->endChangeGesture();
+}
+
+void WaveDisplay::mouseMove (const juce::MouseEvent& e)
+{
+    setMouseCursor (dragModeAt (e.position.x) == 1 ? juce::MouseCursor::UpDownLeftRightResizeCursor
+                                                   : juce::MouseCursor::LeftRightResizeCursor);
+}
+
+void WaveDisplay::mouseDown (const juce::MouseEvent& e)
+{
+    dragMode = dragModeAt (e.position.x);
+    dragStartOffset = plainValue ("offset");
+    dragStartGravity = plainValue ("gravity");
+    beginGestures (dragMode);
+}
+
+void WaveDisplay::mouseDrag (const juce::MouseEvent& e)
+{
+    if (dragMode == 1)
+    {
+        // Relative to the press: one plot width turns the wave once, one plot height up adds 1 to
+        // gravity.
+        const auto plot = plotArea();
+        const auto offset = (float) e.getDistanceFromDragStartX() / plot.getWidth() + dragStartOffset;
+        const auto gravity = dragStartGravity - (float) e.getDistanceFromDragStartY() / plot.getHeight();
+
+        setPlainValue ("offset", offset - std::floor (offset));
+        setPlainValue ("gravity", clampUnit (gravity));
+    }
+    else if (dragMode == 2)
+    {
+        // A dragged edge stops at the other one.
+        setPlainValue ("areaLow", (float) std::min (xToFreq (e.position.x), (double) plainValue ("areaHigh")));
+    }
+    else if (dragMode == 3)
+    {
+        setPlainValue ("areaHigh", (float) std::max (xToFreq (e.position.x), (double) plainValue ("areaLow")));
+    }
+}
+
+void WaveDisplay::mouseUp (const juce::MouseEvent&)
+{
+    endGestures (dragMode);
+    dragMode = 0;
+}
+
+void WaveDisplay::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    // JUCE delivers the double-click after the second press was released, so its gesture is over;
+    // the resets are single changes without one.
+    switch (dragModeAt (e.position.x))
+    {
+        case 2:
+            setPlainValue ("areaLow", 20.0f);
+            break;
+        case 3:
+            setPlainValue ("areaHigh", 20000.0f);
+            break;
+        default:
+            setPlainValue ("offset", 0.0f);
+            setPlainValue ("gravity", 0.5f);
+            break;
+    }
+}
+
+//==============================================================================
+void WaveDisplay::paint (juce::Graphics& g)
+{
+    const auto time = timeSeconds();
+    const auto width = (float) getWidth();
+    const auto height = (float) getHeight();
+    const auto plot = plotArea();
+
+    g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xd0061a22), 0.0f,
+                                                       juce::Colour (0xe0010608), height));
+    g.fillRoundedRectangle (0.0f, 0.0f, width, height, 10.0f);
+
+    g.setColour (kWhite.withAlpha (0.045f));
+
+    for (const auto decibels : { 0.0f, -20.0f, -40.0f })
+        g.drawHorizontalLine ((int) levelToY (decibels), plot.getX(), plot.getRight());
+
+    for (const auto hz : { 100.0, 1000.0, 10000.0 })
+        g.drawVerticalLine ((int) freqToX (hz), plot.getY(), plot.getBottom());
+
+    g.setFont (makeFont (8.5f, true, 0.1f));
+    g.setColour (kMuted.withAlpha ((juce::uint8) 153));
+
+    const std::pair<double, const char*> labels[] { { 100.0, "100" }, { 1000.0, "1K" }, { 10000.0, "10K" } };
+
+    for (const auto& [hz, text] : labels)
+        g.drawText (text, juce::Rectangle<float> (freqToX (hz) - 20.0f, plot.getBottom() + 2.0f, 40.0f, 10.0f),
+                    juce::Justification::centred, true);
+
+    paintBubbles (g, time);
+    paintBandBars (g);
+    paintWave (g);
+
+    const auto lowHz = plainValue ("areaLow");
+    const auto highHz = plainValue ("areaHigh");
+    paintZone (g, lowHz, highHz);
+    paintReadout (g, lowHz, highHz);
+
+    g.setColour (kWhite.withAlpha ((juce::uint8) 18));
+    g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (0.5f), 10.0f, 1.0f);
+}
+
+void WaveDisplay::paintBubbles (juce::Graphics& g, float time) const
+{
+    // Each bubble's place, size and speed come from fixed hashes of its index, so nothing is kept
+    // between paints; a loud output makes them all rise faster.
+    const auto plot = plotArea();
+    const auto loudness = clampUnit (2.0f * audioProcessor.outputLevel.load (std::memory_order_relaxed));
+
+    for (int i = 0; i < kNumBubbles; ++i)
+    {
+        const auto index = (float) i;
+        const auto speed = 0.04f + 0.06f * noiseHash (index + 3.1f) + 0.08f * loudness;
+        const auto rise = std::fmod (noiseHash (index + 7.7f) + time * speed, 1.0f);
+        const auto x = plot.getX() + plot.getWidth() * noiseHash (index) + 4.0f * std::sin (index + 1.3f * time);
+        const auto y = plot.getBottom() - plot.getHeight() * rise;
+        const auto radius = 0.8f + 1.8f * noiseHash (index + 1.3f);
+
+        g.setColour (kAccent.withAlpha (0.18f * std::sin (juce::MathConstants<float>::pi * rise)));
+        g.drawEllipse (x - radius, y - radius, 2.0f * radius, 2.0f * radius, 0.8f);
+    }
+}
+
+void WaveDisplay::paintBandBars (juce::Graphics& g) const
+{
+    // The published count never exceeds the published levels; the bound keeps the reads inside them.
+    const auto count = std::min (audioProcessor.displayBandCount.load (std::memory_order_relaxed),
+                                 (int) audioProcessor.bandLevels.size());
+
+    if (count <= 0)
+        return;
+
+    const auto plot = plotArea();
+    const auto bottom = plot.getBottom();
+    const auto barWidth = std::max (plot.getWidth() / (float) count * 0.42f, 1.2f);
+
+    for (int k = 0; k < count; ++k)
+    {
+        const auto level = audioProcessor.bandLevels[(size_t) k].load (std::memory_order_relaxed);
+        const auto decibels = level > 0.0f ? std::max (20.0f * std::log10 (level), -100.0f) : -100.0f;
+        const auto top = levelToY (decibels);
+
+        // The bands are spaced evenly in log frequency, so the bars are evenly spaced too.
+        const auto position = count == 1 ? 0.5 : (double) k / (double) (count - 1);
+        const auto x = freqToX (kLowestBandHz * std::pow (kBandSpan, position));
+        const auto colour = (k % 2 == 0) ? kAccent : kCoral;
+
+        g.setGradientFill (juce::ColourGradient::vertical (colour.withAlpha ((juce::uint8) 140), top,
+                                                           colour.withAlpha ((juce::uint8) 5), bottom));
+        g.fillRect (x - barWidth / 2.0f, top, barWidth, bottom - top);
+
+        g.setColour (colour);
+        g.fillRect (x - barWidth / 2.0f, top, barWidth, 1.5f);
+    }
+}
+
+void WaveDisplay::paintWave (juce::Graphics& g)
+{
+    const auto plot = plotArea();
+    const auto depth = plainValue ("depth");
+
+    const auto& published = audioProcessor.displayWaveParams;
+    WaveParams params;
+    params.multiply = published[0].load (std::memory_order_relaxed);
+    params.ripple = published[1].load (std::memory_order_relaxed);
+    params.scan = published[2].load (std::memory_order_relaxed);
+    params.offset = published[3].load (std::memory_order_relaxed);
+    params.invert = published[4].load (std::memory_order_relaxed);
+    params.gravity = published[5].load (std::memory_order_relaxed);
+
+    waveShape.prepare (audioProcessor.displayPhase.load (std::memory_order_relaxed), params);
+
+    // The attenuation the engine gives a band at each position, before the zone and smoothing.
+    juce::Path curve;
+
+    for (int i = 0; i < kNumCurvePoints; ++i)
+    {
+        const auto u = (float) i / (float) (kNumCurvePoints - 1);
+        const juce::Point<float> point (plot.getX() + plot.getWidth() * u,
+                                        levelToY (-depth * (1.0f - waveShape.evaluate (u))));
+
+        if (i == 0)
+            curve.startNewSubPath (point);
+        else
+            curve.lineTo (point);
+    }
+
+    auto fill = curve;
+    fill.lineTo (plot.getRight(), plot.getBottom());
+    fill.lineTo (plot.getX(), plot.getBottom());
+    fill.closeSubPath();
+
+    g.setGradientFill (juce::ColourGradient::vertical (kAccent.withAlpha ((juce::uint8) 76), plot.getY(),
+                                                       kTealDeep.withAlpha ((juce::uint8) 5), plot.getBottom()));
+    g.fillPath (fill);
+
+    const auto stroke = [&] (juce::Colour colour, float thickness)
+    {
+        g.setColour (colour);
+        g.strokePath (curve, juce::PathStrokeType (thickness, juce::PathStrokeType::curved,
+                                                   juce::PathStrokeType::rounded));
+    };
+
+    stroke (kAccent.withAlpha ((juce::uint8) 46), 5.0f);
+    stroke (juce::Colour (0xffe8fffc), 1.5f);
+}
+
+void WaveDisplay::paintZone (juce::Graphics& g, float lowHz, float highHz) const
+{
+    // The edges are not reordered: with areaLow above areaHigh each shade still starts at its own
+    // handle, and the two overlap between them.
+    const auto plot = plotArea();
+    const auto xLow = freqToX (lowHz);
+    const auto xHigh = freqToX (highHz);
+
+    g.setColour (kBlack.withAlpha ((juce::uint8) 128));
+
+    if (xLow > plot.getX())
+        g.fillRect (plot.getX() - 4.0f, plot.getY(), xLow - plot.getX() + 4.0f, plot.getHeight());
+
+    if (plot.getRight() > xHigh)
+        g.fillRect (xHigh, plot.getY(), plot.getRight() - xHigh + 4.0f, plot.getHeight());
+
+    for (const auto x : { xLow, xHigh })
+    {
+        g.setColour (kCoral.withAlpha ((juce::uint8) 64));
+        g.fillRect (x - 1.5f, plot.getY(), 3.0f, plot.getHeight());
+
+        g.setColour (kCoral);
+        g.drawLine (x, plot.getY(), x, plot.getBottom(), 1.0f);
+        g.fillEllipse (x - 3.5f, plot.getY() - 3.5f, 7.0f, 7.0f);
+    }
+}
+
+void WaveDisplay::paintReadout (juce::Graphics& g, float lowHz, float highHz) const
+{
+    if (dragMode == 0)
+        return;
+
+    const auto text = dragMode == 1 ? waveReadoutText (plainValue ("offset"), plainValue ("gravity"))
+                                    : zoneEdgeReadoutText (dragMode == 2 ? lowHz : highHz);
+
+    g.setColour (dragMode == 1 ? kText : kCoral);
+    g.setFont (makeFont (9.5f, true, 0.1f));
+    g.drawText (text, plotArea().reduced (6.0f, 4.0f), juce::Justification::topRight, true);
+}
+
+//==============================================================================
+juce::String waveReadoutText (float offset, float gravity)
+{
+    return "OFFSET " + juce::String (juce::roundToInt (100.0f * offset)) + "%   "
+         + "GRAVITY " + juce::String (juce::roundToInt (100.0f * gravity)) + "%";
+}
+
+juce::String zoneEdgeReadoutText (float hz)
+{
+    if (hz >= 1000.0f)
+        return juce::String (hz / 1000.0f, 1) + " kHz";
+
+    return juce::String (juce::roundToInt (hz)) + " Hz";
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "engine/WaveShape.h"
+
+class VossmereAudioProcessor;
+
+// The editor's central picture: band bars, the wave they follow, rising bubbles and the frequency
+// zone with its two edge handles. It is also a controller: dragging the wave body moves "offset"
+// (horizontally) and "gravity" (vertically), dragging a handle moves "areaLow" or "areaHigh", and a
+// double-click resets what was hit.
+//
+// It has no timer: the editor repaints it with everything else, and every paint reads the
+// processor's published values afresh. The curve shows the wave after modulation, while the drags
+// and their readout work on the parameters themselves.
+class WaveDisplay : public juce::Component
+{
+public:
+    explicit WaveDisplay (VossmereAudioProcessor& processor);
+    ~WaveDisplay() override = default;
+
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+    void paint (juce::Graphics& g) override;
+
+    // The plot inside the panel, leaving a strip at the bottom for the frequency labels.
+    juce::Rectangle<float> plotArea() const;
+
+    // 40 Hz sits on the plot's left edge and 16 kHz on its right edge, like the bands; frequencies
+    // outside that range stick to the edges.
+    float freqToX (double hz) const;
+
+    // The inverse of freqToX inside the plot. At or beyond either edge it jumps to the parameters'
+    // limits, 20 Hz and 20 kHz, so that a handle dragged out of the plot reaches the end of its range.
+    double xToFreq (float x) const;
+
+    // 2 near the "areaLow" handle, 3 near the "areaHigh" handle, else 1 (the wave body). The low
+    // handle wins when both are within reach, so two handles on top of each other can still be split.
+    int dragModeAt (float x) const;
+
+    // Sets a parameter from a plain value, snapped to its range, and tells the host. Gestures are
+    // the caller's business.
+    void setPlainValue (const juce::String& parameterId, float plainValue);
+
+private:
+    float plainValue (const juce::String& parameterId) const;
+    float levelToY (float decibels) const;
+    void beginGestures (int mode);
+    void endGestures (int mode);
+
+    void paintBubbles (juce::Graphics& g, float time) const;
+    void paintBandBars (juce::Graphics& g) const;
+    void paintWave (juce::Graphics& g);
+    void paintZone (juce::Graphics& g, float lowHz, float highHz) const;
+    void paintReadout (juce::Graphics& g, float lowHz, float highHz) const;
+
+    VossmereAudioProcessor& audioProcessor;
+    juce::AudioProcessorValueTreeState& apvts;
+    WaveShape waveShape;
+    int dragMode = 0; // 0 none, 1 wave body, 2 low handle, 3 high handle
+    float dragStartOffset = 0.0f;
+    float dragStartGravity = 0.0f;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveDisplay)
+};
+
+// The texts shown in the display's top-right corner during a drag.
+juce::String waveReadoutText (float offset, float gravity);
+juce::String zoneEdgeReadoutText (float hz);
