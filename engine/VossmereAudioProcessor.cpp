@@ -88,9 +88,26 @@ void VossmereAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VossmereAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (apvts.state.getType()))
-            apvts.replaceState (juce::ValueTree::fromXml (*xml));
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
+        return;
+
+    auto restored = juce::ValueTree::fromXml (*xml);
+
+    // A parameter that the chunk doesn't mention keeps its current value. The parameter state
+    // would reset it to its default when it adds the missing child itself.
+    for (auto* parameter : getParameters())
+    {
+        const auto& id = dynamic_cast<juce::RangedAudioParameter&> (*parameter).getParameterID();
+
+        if (! restored.getChildWithProperty ("id", id).isValid())
+            restored.appendChild (juce::ValueTree ("PARAM", { { "id", id },
+                                                              { "value", apvts.getRawParameterValue (id)->load() } }),
+                                  nullptr);
+    }
+
+    apvts.replaceState (restored);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

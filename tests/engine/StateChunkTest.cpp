@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include "engine/VossmereAudioProcessor.h"
+
+#include <functional>
+
+namespace
+{
+const auto kPresetName = juce::String::fromUTF8 ("Marée lente");
+
+juce::MemoryBlock saveState (VossmereAudioProcessor& processor)
+{
+    juce::MemoryBlock chunk;
+    processor.getStateInformation (chunk);
+    return chunk;
+}
+
+void restoreState (VossmereAudioProcessor& processor, const juce::MemoryBlock& chunk)
+{
+    processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+}
+
+juce::RangedAudioParameter& parameter (VossmereAudioProcessor& processor, const juce::String& id)
+{
+    return *processor.apvts.getParameter (id);
+}
+
+// Moves every parameter well away from its default, each to a value of its own, so that a restore
+// that drops or swaps parameters shows, and names a preset.
+void setDistinctState (VossmereAudioProcessor& processor)
+{
+    const auto& parameters = processor.getParameters();
+
+    for (int i = 0; i < parameters.size(); ++i)
+    {
+        auto* p = parameters[i];
+        p->setValueNotifyingHost (p->getDefaultValue() < 0.5f ? 0.8f - 0.005f * (float) i
+                                                              : 0.2f + 0.005f * (float) i);
+    }
+
+    processor.apvts.state.setProperty ("presetName", kPresetName, nullptr);
+}
+
+std::vector<float> plainValues (VossmereAudioProcessor& processor)
+{
+    std::vector<float> values;
+
+    for (auto* p : processor.getParameters())
+        values.push_back (dynamic_cast<juce::RangedAudioParameter&> (*p).convertFrom0to1 (p->getValue()));
+
+    return values;
+}
+
+void setLengthField (juce::MemoryBlock& chunk, juce::uint32 length)
+{
+    auto* bytes = static_cast<juce::uint8*> (chunk.getData());
+
+    for (int i = 0; i < 4; ++i)
+        bytes[4 + i] = (juce::uint8) (length >> (8 * i));
+}
+
+juce::MemoryBlock chunkFromXml (const juce::XmlElement& xml)
+{
+    juce::MemoryBlock chunk;
+    juce::AudioProcessor::copyXmlToBinary (xml, chunk);
+    return chunk;
+}
+
+// A saved state that differs from a new instance in every parameter and in the preset name.
+juce::MemoryBlock donorChunk()
+{
+    VossmereAudioProcessor donor;
+    setDistinctState (donor);
+    return saveState (donor);
+}
+
+TEST (StateChunk, NewInstanceSavesDefaultsAsSingleLineXmlInBinaryWrapper)
+{
+    VossmereAudioProcessor processor;
+
+    // The block's previous contents must be replaced, not appended to.
+    juce::MemoryBlock chunk (100000, true);
+    processor.getStateInformation (chunk);
+
+    ASSERT_GT (chunk.getSize(), 9u);
+    const auto* bytes = static_cast<const char*> (chunk.getData());
+    EXPECT_EQ (std::string (bytes, 4), "VC2!");
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (juce::uint32) chunk.getSize() - 9);
+    EXPECT_EQ (bytes[chunk.getSize() - 1], 0);
+
+    const auto text = juce::String::fromUTF8 (bytes + 8, (int) chunk.getSize() - 9);
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS")) << text;
+    EXPECT_FALSE (text.containsAnyOf ("\r\n\t"));
+    EXPECT_FALSE (text.contains ("  "));
+
+    const auto xml = juce::parseXML (text);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "PARAMETERS");
+    EXPECT_FALSE (xml->hasAttribute ("presetName"));
+    EXPECT_EQ (xml->getNumChildElements(), 32);
+
+    for (auto* p : processor.getParameters())
+    {
+        auto& ranged = dynamic_cast<juce::RangedAudioParameter&> (*p);
+        auto* child = xml->getChildByAttribute ("id", ranged.getParameterID());
+        ASSERT_NE (child, nullptr) << ranged.getParameterID();
+        EXPECT_EQ (child->getTagName(), "PARAM");
+        EXPECT_EQ (child->getNumAttributes(), 2);
+        EXPECT_EQ (child->getNumChildElements(), 0);
+        EXPECT_FLOAT_EQ ((float) child->getDoubleAttribute ("value"), ranged.convertFrom0to1 (ranged.getDefaultValue()))
+            << ranged.getParameterID();
+    }
+}
+
+TEST (StateChunk, RestoresEveryParameterAndThePresetNameIntoAFreshInstance)
+{
+    VossmereAudioProcessor source;
+    setDistinctState (source);
+
+    const auto chunk = saveState (source);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("presetName"), kPresetName);
+
+    VossmereAudioProcessor restored;
+    const auto defaults = plainValues (restored);
+    restoreState (restored, chunk);
+
+    const auto expected = plainValues (source);
+    const auto actual = plainValues (restored);
+    ASSERT_EQ (actual.size(), 32u);
+
+    for (size_t i = 0; i < actual.size(); ++i)
+    {
+        const auto id = dynamic_cast<juce::RangedAudioParameter*> (restored.getParameters()[(int) i])->getParameterID();
+        EXPECT_NE (expected[i], defaults[i]) << id;
+        EXPECT_FLOAT_EQ (actual[i], expected[i]) << id;
+        EXPECT_FLOAT_EQ (restored.apvts.getRawParameterValue (id)->load(), expected[i]) << id;
+    }
+
+    EXPECT_EQ (restored.apvts.state.getProperty ("presetName").toString(), kPresetName);
+}
+
+TEST (StateChunk, RejectedChunksLeaveTheStateExactlyAsItWas)
+{
+    const auto valid = donorChunk();
+    const auto validXml = juce::AudioProcessor::getXmlFromBinary (valid.getData(), (int) valid.getSize());
+    ASSERT_NE (validXml, nullptr);
+
+    auto withLength = [&valid] (juce::uint32 length)
+    {
+        auto chunk = valid;
+        setLengthField (chunk, length);
+        return chunk;
+    };
+
+    auto wrongMagic = valid;
+    static_cast<char*> (wrongMagic.getData())[3] = '?';
+
+    auto otherRoot = *validXml;
+    otherRoot.setTagName ("PRESET");
+
+    const auto validText = validXml->toString (juce::XmlElement::TextFormat().singleLine());
+    juce::MemoryBlock malformed;
+    malformed.append (valid.getData(), 8);
+    malformed.append (validText.toRawUTF8(), validText.getNumBytesAsUTF8() / 2);
+    malformed.append ("\0", 1);
+    setLengthField (malformed, (juce::uint32) malformed.getSize() - 9);
+
+    const std::pair<const char*, juce::MemoryBlock> cases[] {
+        { "empty", juce::MemoryBlock() },
+        { "header only (8 bytes)", juce::MemoryBlock (valid.getData(), 8) },
+        { "wrong magic", wrongMagic },
+        { "length 0", withLength (0) },
+        { "length -1", withLength (0xffffffffu) },
+        { "length INT_MIN", withLength (0x80000000u) },
+        { "malformed XML", malformed },
+        { "other root tag", chunkFromXml (otherRoot) },
+    };
+
+    VossmereAudioProcessor processor;
+    parameter (processor, "depth").setValueNotifyingHost (0.9f);
+    processor.apvts.state.setProperty ("presetName", "Avant", nullptr);
+    const auto before = saveState (processor);
+
+    for (const auto& [name, chunk] : cases)
+    {
+        restoreState (processor, chunk);
+        EXPECT_EQ (saveState (processor), before) << name;
+    }
+
+    // The same bytes with their framing intact do restore, so the cases above fail on their fault alone.
+    restoreState (processor, valid);
+    EXPECT_EQ (saveState (processor), valid);
+}
+
+TEST (StateChunk, AcceptsLenientChunksAndRestoresWhatTheyHold)
+{
+    using Mutation = std::function<void (juce::XmlElement&)>;
+
+    struct Case
+    {
+        const char* name;
+        Mutation mutate;
+        juce::uint32 lengthField = 0; // 0 keeps the true length
+    };
+
+    const Case cases[] {
+        { "lower-case root", [] (juce::XmlElement& xml) { xml.setTagName ("parameters"); } },
+        { "length beyond the bytes present", [] (juce::XmlElement&) {}, 1000000 },
+        { "no mix child", [] (juce::XmlElement& xml) { xml.removeChildElement (xml.getChildByAttribute ("id", "mix"), true); } },
+        { "no preset name", [] (juce::XmlElement& xml) { xml.removeAttribute ("presetName"); } },
+        { "unknown extra child", [] (juce::XmlElement& xml)
+          {
+              auto* extra = xml.createNewChildElement ("PARAM");
+              extra->setAttribute ("id", "legacyTilt");
+              extra->setAttribute ("value", 0.75);
+          } },
+    };
+
+    const auto donor = donorChunk();
+    VossmereAudioProcessor reference;
+    restoreState (reference, donor);
+    const auto donorValues = plainValues (reference);
+    const auto mixIndex = (size_t) parameter (reference, "mix").getParameterIndex();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        auto xml = juce::AudioProcessor::getXmlFromBinary (donor.getData(), (int) donor.getSize());
+        c.mutate (*xml);
+        auto chunk = chunkFromXml (*xml);
+        if (c.lengthField != 0)
+            setLengthField (chunk, c.lengthField);
+
+        VossmereAudioProcessor processor;
+        parameter (processor, "mix").setValueNotifyingHost (0.25f);
+        processor.apvts.state.setProperty ("presetName", "Avant", nullptr);
+        const auto mixBefore = plainValues (processor)[mixIndex];
+
+        restoreState (processor, chunk);
+
+        auto expected = donorValues;
+        const bool hasMix = xml->getChildByAttribute ("id", "mix") != nullptr;
+        if (! hasMix)
+            expected[mixIndex] = mixBefore;
+
+        EXPECT_EQ (plainValues (processor), expected);
+
+        const bool hasName = xml->hasAttribute ("presetName");
+        EXPECT_EQ (processor.apvts.state.hasProperty ("presetName"), hasName);
+        if (hasName)
+        {
+            EXPECT_EQ (processor.apvts.state.getProperty ("presetName").toString(), kPresetName);
+        }
+
+        // Whatever the chunk held beyond the known parameters travels on with the next save.
+        const auto saved = saveState (processor);
+        const auto resaved = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+        ASSERT_NE (resaved, nullptr);
+        EXPECT_EQ (resaved->getNumChildElements(), juce::jmax (32, xml->getNumChildElements()));
+
+        if (auto* extra = xml->getChildByAttribute ("id", "legacyTilt"))
+        {
+            auto* kept = resaved->getChildByAttribute ("id", "legacyTilt");
+            ASSERT_NE (kept, nullptr);
+            EXPECT_EQ (kept->getDoubleAttribute ("value"), extra->getDoubleAttribute ("value"));
+        }
+    }
+}
+} // namespace
