@@ -1,0 +1,525 @@
+#include <gtest/gtest.h>
+
+#include "pluginterfaces/base/ipluginbase.h"
+#include "pluginterfaces/base/smartpointer.h"
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/ivstmessage.h"
+#include "pluginterfaces/vst/ivstprocesscontext.h"
+#include "pluginterfaces/vst/vstspeaker.h"
+#include "public.sdk/source/common/memorystream.h"
+
+#include <dlfcn.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+// Talks to the built module through nothing but its exports and the VST3 interfaces, in the order a
+// Linux host uses them. No JUCE code runs on this side.
+namespace
+{
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+using GetFactoryFunction = IPluginFactory* (*) ();
+
+GetFactoryFunction gGetFactory = nullptr;
+IPluginFactory* gFactory = nullptr;
+
+class ModuleEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        handle = dlopen (VOSSMERE_PLUGIN_BINARY, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE (handle, nullptr) << dlerror();
+
+        auto* entry = reinterpret_cast<bool (*) (void*)> (dlsym (handle, "ModuleEntry"));
+        gGetFactory = reinterpret_cast<GetFactoryFunction> (dlsym (handle, "GetPluginFactory"));
+        ASSERT_NE (entry, nullptr);
+        ASSERT_NE (gGetFactory, nullptr);
+        ASSERT_NE (dlsym (handle, "ModuleExit"), nullptr);
+
+        ASSERT_TRUE (entry (handle));
+        gFactory = gGetFactory();
+        ASSERT_NE (gFactory, nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (gFactory != nullptr)
+            gFactory->release();
+
+        gFactory = nullptr;
+
+        if (handle != nullptr)
+        {
+            auto* exit = reinterpret_cast<bool (*) ()> (dlsym (handle, "ModuleExit"));
+            EXPECT_TRUE (exit());
+            dlclose (handle);
+        }
+    }
+
+private:
+    void* handle = nullptr;
+};
+
+// The id a host knows a parameter by: 31 × h + c over the ID's characters, bit 31 cleared.
+ParamID vst3Id (const std::string& parameterId)
+{
+    uint32 hash = 0;
+
+    for (auto c : parameterId)
+        hash = 31 * hash + (uint32) (unsigned char) c;
+
+    return hash & 0x7fffffffu;
+}
+
+const char* const kParameterIds[] {
+    "rate", "sync", "syncDiv", "reverse", "freeze", "multiply", "ripple", "scan", "offset", "invert",
+    "gravity", "depth", "resonance", "analog", "areaLow", "areaHigh", "areaGain", "areaSlope", "release",
+    "width", "inGain", "outGain", "mix", "mod1Shape", "mod1Rate", "mod1Depth", "mod2Shape", "mod2Rate",
+    "mod2Depth", "mod3Shape", "mod3Rate", "mod3Depth",
+};
+
+constexpr ParamID kBypassId = 0x62797073; // 'byps'
+
+// A text in its fixed-size field: the characters, a terminating zero, and zeros to the end.
+template <typename Char, size_t size>
+testing::AssertionResult holdsText (const Char (&field)[size], const std::string& text)
+{
+    for (size_t i = 0; i < size; ++i)
+    {
+        const auto expected = i < text.size() ? (Char) (unsigned char) text[i] : (Char) 0;
+
+        if (field[i] != expected)
+            return testing::AssertionFailure() << "\"" << text << "\" differs at " << i << " of " << size;
+    }
+
+    return testing::AssertionSuccess();
+}
+
+template <typename Struct>
+std::vector<char> bytesOf (const Struct& s)
+{
+    const auto* begin = reinterpret_cast<const char*> (&s);
+    return { begin, begin + sizeof (Struct) };
+}
+
+std::string uuidText (const TUID id)
+{
+    char8 text[33] {};
+    FUID::fromTUID (id).toString (text);
+    return text;
+}
+
+// On Linux the SDK keeps all four words of a class id big-endian; only Windows builds use the COM
+// order. The 32-digit text form is the same everywhere.
+constexpr unsigned char kComponentId[16] { 0xAB, 0xCD, 0xEF, 0x01, 0x91, 0x82, 0xFA, 0xEB,
+                                           'K', 's', 'v', 'k', 'V', 's', 'm', 'r' };
+constexpr unsigned char kControllerId[16] { 0xAB, 0xCD, 0xEF, 0x01, 0x12, 0x34, 0xAB, 0xCD,
+                                            'K', 's', 'v', 'k', 'V', 's', 'm', 'r' };
+
+template <typename Byte>
+std::vector<unsigned char> idBytes (const Byte* id)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*> (id);
+    return { bytes, bytes + 16 };
+}
+
+FIDString classId (const unsigned char (&id)[16])
+{
+    return reinterpret_cast<FIDString> (id);
+}
+
+struct ExpectedClass
+{
+    const unsigned char (&id)[16];
+    const char* uuid;
+    const char* category;
+};
+
+// PClassInfo carries the first four fields; PClassInfo2 and its UTF-16 twin PClassInfoW carry them all.
+template <typename Info>
+void expectClass (const Info& info, const ExpectedClass& expected)
+{
+    EXPECT_EQ (idBytes (info.cid), idBytes (expected.id));
+    EXPECT_EQ (uuidText (info.cid), expected.uuid);
+    EXPECT_EQ (info.cardinality, PClassInfo::kManyInstances);
+    EXPECT_TRUE (holdsText (info.category, expected.category));
+    EXPECT_TRUE (holdsText (info.name, "Vossmere"));
+
+    if constexpr (! std::is_same_v<Info, PClassInfo>)
+    {
+        EXPECT_EQ (info.classFlags, 0u);
+        EXPECT_TRUE (holdsText (info.subCategories, "Fx|Filter"));
+        EXPECT_TRUE (holdsText (info.vendor, "Pellmarch"));
+        EXPECT_TRUE (holdsText (info.version, "1.0.4"));
+        EXPECT_TRUE (holdsText (info.sdkVersion, "VST 3.8.0"));
+    }
+}
+
+// One plug-in instance as a host sets it up: component, then its controller, connected directly.
+struct Instance
+{
+    Instance()
+    {
+        void* object = nullptr;
+        EXPECT_EQ (gFactory->createInstance (classId (kComponentId), IComponent::iid, &object),
+                   kResultOk);
+        component = owned (static_cast<IComponent*> (object));
+        EXPECT_EQ (component->initialize (nullptr), kResultOk);
+        processor = FUnknownPtr<IAudioProcessor> (component);
+
+        TUID controllerClass {};
+        EXPECT_EQ (component->getControllerClassId (controllerClass), kResultOk);
+        EXPECT_EQ (idBytes (controllerClass), idBytes (kControllerId));
+
+        object = nullptr;
+        EXPECT_EQ (gFactory->createInstance (controllerClass, IEditController::iid, &object), kResultOk);
+        controller = owned (static_cast<IEditController*> (object));
+        EXPECT_EQ (controller->initialize (nullptr), kResultOk);
+
+        componentPoint = FUnknownPtr<IConnectionPoint> (component);
+        controllerPoint = FUnknownPtr<IConnectionPoint> (controller);
+        componentPoint->connect (controllerPoint);
+        controllerPoint->connect (componentPoint);
+
+        syncController();
+    }
+
+    ~Instance()
+    {
+        componentPoint->disconnect (controllerPoint);
+        controllerPoint->disconnect (componentPoint);
+        controller->terminate();
+        component->terminate();
+    }
+
+    void syncController()
+    {
+        auto stream = owned (new MemoryStream);
+        component->getState (stream);
+        stream->seek (0, IBStream::kIBSeekSet, nullptr);
+        controller->setComponentState (stream);
+    }
+
+    std::vector<ParamValue> parameterValues() const
+    {
+        std::vector<ParamValue> values;
+
+        for (int32 i = 0; i < controller->getParameterCount(); ++i)
+        {
+            ParameterInfo info {};
+            controller->getParameterInfo (i, info);
+            values.push_back (controller->getParamNormalized (info.id));
+        }
+
+        return values;
+    }
+
+    IPtr<IComponent> component;
+    IPtr<IAudioProcessor> processor;
+    IPtr<IEditController> controller;
+    IPtr<IConnectionPoint> componentPoint, controllerPoint;
+};
+
+TEST (ModuleFactory, DescribesTheVendorAndBothClasses)
+{
+    PFactoryInfo factoryInfo;
+    ASSERT_EQ (gFactory->getFactoryInfo (&factoryInfo), kResultOk);
+    EXPECT_TRUE (holdsText (factoryInfo.vendor, "Pellmarch"));
+    EXPECT_TRUE (holdsText (factoryInfo.url, ""));
+    EXPECT_TRUE (holdsText (factoryInfo.email, ""));
+    EXPECT_EQ (factoryInfo.flags, 16);
+
+    ASSERT_EQ (gFactory->countClasses(), 2);
+
+    FUnknownPtr<IPluginFactory3> factory3 (gFactory);
+    ASSERT_TRUE (factory3);
+
+    const ExpectedClass entries[] {
+        { kComponentId, "ABCDEF019182FAEB4B73766B56736D72", "Audio Module Class" },
+        { kControllerId, "ABCDEF011234ABCD4B73766B56736D72", "Component Controller Class" },
+    };
+
+    for (int32 index = 0; index < 2; ++index)
+    {
+        SCOPED_TRACE (index);
+
+        PClassInfo info;
+        ASSERT_EQ (gFactory->getClassInfo (index, &info), kResultOk);
+        expectClass (info, entries[index]);
+
+        PClassInfo2 info2;
+        ASSERT_EQ (factory3->getClassInfo2 (index, &info2), kResultOk);
+        expectClass (info2, entries[index]);
+
+        PClassInfoW infoW;
+        ASSERT_EQ (factory3->getClassInfoUnicode (index, &infoW), kResultOk);
+        expectClass (infoW, entries[index]);
+    }
+
+    // Asking for the factory again gives the same answers, byte for byte.
+    auto again = owned (gGetFactory());
+    FUnknownPtr<IPluginFactory3> again3 (again);
+    ASSERT_TRUE (again3);
+
+    PFactoryInfo againInfo;
+    ASSERT_EQ (again->getFactoryInfo (&againInfo), kResultOk);
+    EXPECT_EQ (bytesOf (againInfo), bytesOf (factoryInfo));
+
+    for (int32 index = 0; index < 2; ++index)
+    {
+        PClassInfo2 first, second;
+        factory3->getClassInfo2 (index, &first);
+        again3->getClassInfo2 (index, &second);
+        EXPECT_EQ (bytesOf (second), bytesOf (first));
+
+        PClassInfoW firstW, secondW;
+        factory3->getClassInfoUnicode (index, &firstW);
+        again3->getClassInfoUnicode (index, &secondW);
+        EXPECT_EQ (bytesOf (secondW), bytesOf (firstW));
+    }
+}
+
+TEST (ModuleFactory, RefusesMissingOutputsAndUnknownClasses)
+{
+    FUnknownPtr<IPluginFactory3> factory3 (gFactory);
+    ASSERT_TRUE (factory3);
+
+    EXPECT_EQ (gFactory->getFactoryInfo (nullptr), kInvalidArgument);
+    EXPECT_EQ (gFactory->getClassInfo (0, nullptr), kInvalidArgument);
+    EXPECT_EQ (factory3->getClassInfo2 (0, nullptr), kInvalidArgument);
+    EXPECT_EQ (factory3->getClassInfoUnicode (1, nullptr), kInvalidArgument);
+
+    unsigned char unknownId[16];
+    std::memcpy (unknownId, kComponentId, 16);
+    unknownId[15] ^= 0x20;
+
+    void* object = &object;
+    EXPECT_EQ (gFactory->createInstance (classId (unknownId), IComponent::iid, &object), kNoInterface);
+    EXPECT_EQ (object, nullptr);
+}
+
+TEST (ModuleInstance, ControllerListsTheParametersThenBypass)
+{
+    Instance instance;
+    auto& controller = *instance.controller;
+
+    ASSERT_EQ (controller.getParameterCount(), 33);
+
+    std::set<ParamID> ids;
+    std::vector<ParameterInfo> infos (33);
+
+    for (int32 i = 0; i < 33; ++i)
+    {
+        ASSERT_EQ (controller.getParameterInfo (i, infos[(size_t) i]), kResultOk);
+        ids.insert (infos[(size_t) i].id);
+        EXPECT_EQ (infos[(size_t) i].flags & ParameterInfo::kIsProgramChange, 0) << i;
+    }
+
+    EXPECT_EQ (ids.size(), 33u);
+
+    for (size_t i = 0; i < 32; ++i)
+    {
+        EXPECT_EQ (infos[i].id, vst3Id (kParameterIds[i])) << kParameterIds[i];
+        EXPECT_EQ (infos[i].flags & ParameterInfo::kIsBypass, 0) << kParameterIds[i];
+    }
+
+    EXPECT_EQ (infos[0].id, 3493088u);
+    EXPECT_EQ (std::u16string (infos[0].title), u"Rate");
+    EXPECT_EQ (infos[22].id, 108124u);
+    EXPECT_EQ (std::u16string (infos[22].title), u"Mix");
+
+    EXPECT_EQ (infos[32].id, kBypassId);
+    EXPECT_EQ (std::u16string (infos[32].title), u"Bypass");
+    EXPECT_NE (infos[32].flags & ParameterInfo::kIsBypass, 0);
+    EXPECT_EQ (infos[32].defaultNormalizedValue, 0.0);
+}
+
+TEST (ModuleInstance, HasOneStereoInputAndOutputAndNoEventBuses)
+{
+    Instance instance;
+    auto& component = *instance.component;
+    auto& processor = *instance.processor;
+
+    EXPECT_EQ (component.getBusCount (kEvent, kInput), 0);
+    EXPECT_EQ (component.getBusCount (kEvent, kOutput), 0);
+
+    const std::pair<BusDirection, const char16_t*> buses[] { { kInput, u"Input" }, { kOutput, u"Output" } };
+
+    for (const auto& [direction, name] : buses)
+    {
+        ASSERT_EQ (component.getBusCount (kAudio, direction), 1);
+
+        BusInfo info {};
+        ASSERT_EQ (component.getBusInfo (kAudio, direction, 0, info), kResultTrue);
+        EXPECT_EQ (info.mediaType, kAudio);
+        EXPECT_EQ (info.direction, direction);
+        EXPECT_EQ (info.channelCount, 2);
+        EXPECT_EQ (std::u16string (info.name), name);
+        EXPECT_EQ (info.busType, kMain);
+        EXPECT_NE (info.flags & BusInfo::kDefaultActive, 0u);
+
+        SpeakerArrangement arrangement = 0;
+        ASSERT_EQ (processor.getBusArrangement (direction, 0, arrangement), kResultTrue);
+        EXPECT_EQ (arrangement, SpeakerArr::kStereo);
+    }
+
+    // A mono source is accepted on the input; the output stays stereo.
+    SpeakerArrangement mono = SpeakerArr::kMono, stereo = SpeakerArr::kStereo;
+    EXPECT_EQ (processor.setBusArrangements (&mono, 1, &stereo, 1), kResultTrue);
+    EXPECT_NE (processor.setBusArrangements (&stereo, 1, &mono, 1), kResultTrue);
+}
+
+TEST (ModuleInstance, ComponentStateRestoresEveryParameterIntoAnotherInstance)
+{
+    Instance first;
+    auto& controller = *first.controller;
+
+    // Every parameter, bypass included, goes somewhere of its own away from its default; stepped
+    // ones to one of their steps.
+    for (int32 i = 0; i < controller.getParameterCount(); ++i)
+    {
+        ParameterInfo info {};
+        controller.getParameterInfo (i, info);
+        auto value = info.defaultNormalizedValue < 0.5 ? 0.8 - 0.005 * i : 0.2 + 0.005 * i;
+
+        if (info.stepCount > 0)
+            value = std::round (value * info.stepCount) / info.stepCount;
+
+        controller.setParamNormalized (info.id, value);
+    }
+
+    first.syncController();
+    const auto saved = first.parameterValues();
+
+    auto stream = owned (new MemoryStream);
+    ASSERT_EQ (first.component->getState (stream), kResultOk);
+
+    // The plug-in's own chunk comes first, then the client's section, marked at its very end.
+    const auto* bytes = reinterpret_cast<const unsigned char*> (stream->getData());
+    const auto size = (size_t) stream->getSize();
+    const std::string marker = "JUCEPrivateData";
+    ASSERT_GT (size, 9 + 16 + marker.size());
+    EXPECT_EQ (std::string (bytes, bytes + 4), "VC2!");
+
+    uint32 xmlLength = 0;
+    std::memcpy (&xmlLength, bytes + 4, 4);
+    const auto chunkSize = 9 + (size_t) xmlLength;
+    ASSERT_LT (chunkSize + 16 + marker.size(), size);
+    EXPECT_EQ (std::string (bytes + 8, bytes + 8 + 39), R"(<?xml version="1.0" encoding="UTF-8"?> )");
+    EXPECT_EQ (bytes[chunkSize - 1], 0);
+
+    uint64 leadingZero = 1, privateSize = 0;
+    std::memcpy (&leadingZero, bytes + chunkSize, 8);
+    std::memcpy (&privateSize, bytes + size - marker.size() - 8, 8);
+    EXPECT_EQ (leadingZero, 0u);
+    EXPECT_EQ (chunkSize + 8 + privateSize + 8 + marker.size(), size);
+    EXPECT_EQ (std::string (bytes + size - marker.size(), bytes + size), marker);
+
+    Instance second;
+    const auto defaults = second.parameterValues();
+    stream->seek (0, IBStream::kIBSeekSet, nullptr);
+    ASSERT_EQ (second.component->setState (stream), kResultTrue);
+    second.syncController();
+    const auto restored = second.parameterValues();
+
+    ASSERT_EQ (restored.size(), 33u);
+
+    for (size_t i = 0; i < restored.size(); ++i)
+    {
+        EXPECT_NE (saved[i], defaults[i]) << i;
+        EXPECT_NEAR (restored[i], saved[i], 1.0e-6) << i;
+    }
+}
+
+TEST (ModuleInstance, ProcessesStereoBlocksOnceSetUpAndActive)
+{
+    Instance instance;
+    auto& processor = *instance.processor;
+
+    constexpr int32 blockSize = 256;
+    ProcessSetup setup { kRealtime, kSample32, blockSize, 48000.0 };
+    ASSERT_EQ (processor.canProcessSampleSize (kSample32), kResultTrue);
+    ASSERT_EQ (processor.setupProcessing (setup), kResultTrue);
+    ASSERT_EQ (instance.component->setActive (true), kResultTrue);
+    ASSERT_EQ (processor.setProcessing (true), kResultTrue);
+
+    std::vector<float> in[2], out[2];
+    float* inPointers[2];
+    float* outPointers[2];
+
+    for (int c = 0; c < 2; ++c)
+    {
+        in[c].resize (blockSize);
+        out[c].assign (blockSize, 0.0f);
+        inPointers[c] = in[c].data();
+        outPointers[c] = out[c].data();
+    }
+
+    AudioBusBuffers inputBus {}, outputBus {};
+    inputBus.numChannels = outputBus.numChannels = 2;
+    inputBus.channelBuffers32 = inPointers;
+    outputBus.channelBuffers32 = outPointers;
+
+    ProcessContext context {};
+    context.state = ProcessContext::kPlaying | ProcessContext::kTempoValid | ProcessContext::kProjectTimeMusicValid;
+    context.sampleRate = 48000.0;
+    context.tempo = 120.0;
+
+    ProcessData data;
+    data.processMode = kRealtime;
+    data.symbolicSampleSize = kSample32;
+    data.numSamples = blockSize;
+    data.numInputs = 1;
+    data.numOutputs = 1;
+    data.inputs = &inputBus;
+    data.outputs = &outputBus;
+    data.processContext = &context;
+
+    for (int block = 0; block < 8; ++block)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                in[c][(size_t) i] = 0.25f * std::sin (0.05f * (float) (block * blockSize + i) + (float) c);
+
+        context.projectTimeSamples = block * blockSize;
+        context.projectTimeMusic = context.projectTimeSamples / 48000.0 * 2.0;
+
+        ASSERT_EQ (processor.process (data), kResultTrue);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                ASSERT_TRUE (std::isfinite (out[c][(size_t) i]));
+    }
+
+    EXPECT_EQ (processor.setProcessing (false), kResultTrue);
+    EXPECT_EQ (instance.component->setActive (false), kResultTrue);
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    testing::InitGoogleTest (&argc, argv);
+
+    // The plug-in creates its preset folder under HOME; keep that away from the real one.
+    char home[] = "/tmp/vossmere-module-home-XXXXXX";
+    if (mkdtemp (home) == nullptr)
+        return 1;
+
+    setenv ("HOME", home, 1);
+    testing::AddGlobalTestEnvironment (new ModuleEnvironment);
+
+    const int result = RUN_ALL_TESTS();
+    std::filesystem::remove_all (home);
+    return result;
+}
