@@ -99,12 +99,15 @@ void VossmereAudioProcessor::setStateInformation (const void* data, int sizeInBy
     // would reset it to its default when it adds the missing child itself.
     for (auto* parameter : getParameters())
     {
-        const auto& id = dynamic_cast<juce::RangedAudioParameter&> (*parameter).getParameterID();
+        const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
 
-        if (! restored.getChildWithProperty ("id", id).isValid())
-            restored.appendChild (juce::ValueTree ("PARAM", { { "id", id },
-                                                              { "value", apvts.getRawParameterValue (id)->load() } }),
-                                  nullptr);
+        if (ranged == nullptr || restored.getChildWithProperty ("id", ranged->getParameterID()).isValid())
+            continue;
+
+        const auto& id = ranged->getParameterID();
+        restored.appendChild (juce::ValueTree ("PARAM", { { "id", id },
+                                                          { "value", apvts.getRawParameterValue (id)->load() } }),
+                              nullptr);
     }
 
     apvts.replaceState (restored);
