@@ -1,5 +1,6 @@
 #include "engine/VossmereAudioProcessor.h"
 
+#include "editor/VossmereAudioProcessorEditor.h"
 #include "engine/Parameters.h"
 
 VossmereAudioProcessor::VossmereAudioProcessor()
@@ -60,7 +61,7 @@ bool VossmereAudioProcessor::producesMidi() const { return false; }
 
 juce::AudioProcessorEditor* VossmereAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new VossmereAudioProcessorEditor (*this);
 }
 
 bool VossmereAudioProcessor::hasEditor() const { return true; }

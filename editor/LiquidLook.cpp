@@ -1,0 +1,164 @@
+#include "editor/LiquidLook.h"
+
+#include "editor/Palette.h"
+
+namespace
+{
+juce::PathStrokeType roundStroke (float width)
+{
+    return { width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
+}
+} // namespace
+
+LiquidLook::LiquidLook()
+{
+    const auto transparent = juce::Colours::transparentBlack;
+
+    setColour (juce::Slider::textBoxTextColourId, kText);
+    setColour (juce::Slider::textBoxOutlineColourId, transparent);
+    setColour (juce::Slider::textBoxBackgroundColourId, transparent);
+    setColour (juce::Slider::textBoxHighlightColourId, kAccent.withAlpha ((juce::uint8) 89));
+    setColour (juce::Label::textColourId, kText);
+    setColour (juce::ComboBox::textColourId, kText);
+    setColour (juce::ComboBox::arrowColourId, kAccent);
+    setColour (juce::PopupMenu::textColourId, kText);
+    setColour (juce::PopupMenu::highlightedBackgroundColourId, kAccent.withAlpha ((juce::uint8) 64));
+    setColour (juce::PopupMenu::highlightedTextColourId, kWhite);
+    setColour (juce::TextEditor::backgroundColourId, kDeep);
+    setColour (juce::TextEditor::textColourId, kText);
+    setColour (juce::TextEditor::highlightColourId, kAccent.withAlpha ((juce::uint8) 89));
+    setColour (juce::TextEditor::outlineColourId, transparent);
+    setColour (juce::TextEditor::focusedOutlineColourId, kAccent);
+    setColour (juce::CaretComponent::caretColourId, kAccent);
+    setColour (juce::TooltipWindow::backgroundColourId, kDeep.withAlpha ((juce::uint8) 242));
+    setColour (juce::TooltipWindow::textColourId, kText);
+    setColour (juce::TooltipWindow::outlineColourId, kAccent.withAlpha ((juce::uint8) 102));
+    setColour (juce::AlertWindow::backgroundColourId, kDeep);
+    setColour (juce::AlertWindow::textColourId, kText);
+    setColour (juce::AlertWindow::outlineColourId, kAccent.withAlpha ((juce::uint8) 128));
+    setColour (juce::TextButton::buttonColourId, juce::Colour (0xff0d2530));
+    setColour (juce::TextButton::textColourOffId, kText);
+    setColour (juce::PopupMenu::headerTextColourId, kAccent);
+}
+
+void LiquidLook::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
+{
+    g.fillAll (kDeep);
+    g.setColour (kAccent.withAlpha ((juce::uint8) 76));
+    g.drawRect (juce::Rectangle<float> (0.0f, 0.0f, (float) width, (float) height), 1.0f);
+}
+
+juce::Font LiquidLook::getPopupMenuFont()
+{
+    return makeFont (12.5f, false, 0.0f);
+}
+
+void LiquidLook::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int,
+                               juce::ComboBox& box)
+{
+    const auto w = (float) width;
+    const auto h = (float) height;
+    const auto r = juce::Rectangle<float> (0.0f, 0.0f, w, h).reduced (0.5f);
+    const auto corner = r.getHeight() * 0.5f;
+
+    g.setColour (kWhite.withAlpha (box.isMouseOver() ? 0.09f : 0.05f));
+    g.fillRoundedRectangle (r, corner);
+
+    g.setColour (kAccent.withAlpha ((juce::uint8) 89));
+    g.drawRoundedRectangle (r, corner, 1.0f);
+
+    const auto cx = w - 11.0f;
+    const auto cy = h * 0.5f;
+    juce::Path chevron;
+    chevron.startNewSubPath (cx - 3.0f, cy - 1.5f);
+    chevron.lineTo (cx, cy + 1.5f);
+    chevron.lineTo (cx + 3.0f, cy - 1.5f);
+    g.setColour (kAccent);
+    g.strokePath (chevron, roundStroke (1.4f));
+}
+
+juce::Font LiquidLook::getComboBoxFont (juce::ComboBox&)
+{
+    return makeFont (10.5f, true, 0.0f);
+}
+
+void LiquidLook::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
+{
+    label.setBounds (8, 0, box.getWidth() - 22, box.getHeight());
+    label.setFont (getComboBoxFont (box));
+    label.setJustificationType (juce::Justification::centredLeft);
+}
+
+void LiquidLook::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                                   float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider)
+{
+    const auto radius = (float) juce::jmin (width, height, 46) / 2.0f - 3.0f;
+    const auto cx = (float) x + (float) width * 0.5f;
+    const auto cy = (float) y + (float) height * 0.5f;
+    const auto angle = (rotaryEndAngle - rotaryStartAngle) * sliderPos + rotaryStartAngle;
+    const bool bipolar = slider.getProperties().getWithDefault ("bipolar", false);
+    const bool hovered = slider.isMouseOverOrDragging();
+    const auto t = timeSeconds();
+
+    // Each knob's liquid gets its own fixed phase, so neighbouring knobs never ripple in step.
+    const auto liquidPhase = (float) ((juce::int64) reinterpret_cast<std::intptr_t> (&slider) % 997) * 0.37f;
+
+    juce::Path track;
+    track.addCentredArc (cx, cy, radius, radius, 0.0f, rotaryStartAngle, rotaryEndAngle, true);
+    g.setColour (kWhite.withAlpha ((juce::uint8) 20));
+    g.strokePath (track, roundStroke (2.5f));
+
+    const auto origin = bipolar ? (rotaryStartAngle + rotaryEndAngle) * 0.5f : rotaryStartAngle;
+
+    if (std::abs (angle - origin) > 0.001f)
+    {
+        juce::Path arc;
+        arc.addCentredArc (cx, cy, radius, radius, 0.0f, juce::jmin (angle, origin), juce::jmax (angle, origin),
+                           true);
+        g.setColour (kAccent.withAlpha (hovered ? 0.28f : 0.16f));
+        g.strokePath (arc, roundStroke (7.0f));
+        g.setColour (kAccent);
+        g.strokePath (arc, roundStroke (2.5f));
+    }
+
+    const auto r2 = radius - 5.5f;
+    const juce::Rectangle<float> disc (cx - r2, cy - r2, 2.0f * r2, 2.0f * r2);
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff0d2530), cx, cy - r2,
+                                             juce::Colour (0xff03090d), cx, cy + r2, false));
+    g.fillEllipse (disc);
+
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        juce::Path discShape;
+        discShape.addEllipse (disc);
+        g.reduceClipRegion (discShape);
+        drawLiquid (g, disc, sliderPos * 0.9f + 0.06f, t, liquidPhase, kAccent.withAlpha ((juce::uint8) 191),
+                    kTealDeep.withAlpha ((juce::uint8) 89), hovered ? 2.2f : 1.2f);
+    }
+
+    if (bipolar)
+    {
+        g.setColour (kWhite.withAlpha ((juce::uint8) 64));
+        g.drawHorizontalLine ((int) cy, disc.getX() + 2.0f, disc.getX() + 2.0f * r2 - 2.0f);
+    }
+
+    g.setColour (kWhite.withAlpha ((juce::uint8) 26));
+    g.fillEllipse (disc.getX() + 0.35f * r2, disc.getY() + 0.22f * r2, 0.55f * r2, 0.28f * r2);
+    g.drawEllipse (disc, 1.0f);
+
+    const auto px = cx + radius * std::sin (angle);
+    const auto py = cy - radius * std::cos (angle);
+    g.setColour (kAccent.withAlpha ((juce::uint8) 89));
+    g.fillEllipse (px - 4.5f, py - 4.5f, 9.0f, 9.0f);
+    g.setColour (kWhite);
+    g.fillEllipse (px - 2.25f, py - 2.25f, 4.5f, 4.5f);
+}
+
+juce::Label* LiquidLook::createSliderTextBox (juce::Slider& slider)
+{
+    auto* label = juce::LookAndFeel_V4::createSliderTextBox (slider);
+    label->setFont (makeFont (10.0f, false, 0.0f));
+    label->setJustificationType (juce::Justification::centred);
+    label->setColour (juce::Label::textColourId, kText);
+    return label;
+}

@@ -1,0 +1,48 @@
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "editor/VossmereAudioProcessorEditor.h"
+#include "tests/editor/EditorProbe.h"
+
+// Renders the editor's three pages to editor-main.png, editor-advanced.png and editor-mod.png, with
+// the meters showing a moderate input and an output just above 0 dB, and REV lit.
+//   RenderEditor [output folder] [scale]   a scale above 1 draws the pages magnified, for close looks.
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    const auto folder = argc > 1 ? juce::File::getCurrentWorkingDirectory().getChildFile (argv[1])
+                                 : juce::File::getCurrentWorkingDirectory();
+    folder.createDirectory();
+    const auto scale = argc > 2 ? juce::jmax (1.0f, (float) std::atof (argv[2])) : 1.0f;
+
+    VossmereAudioProcessor processor;
+    processor.inputLevel = 0.3f;
+    processor.outputLevel = 1.2f;
+
+    if (auto* reverse = processor.apvts.getParameter ("reverse"))
+        reverse->setValueNotifyingHost (1.0f);
+
+    VossmereAudioProcessorEditor editor (processor);
+    const char* const pages[] { "main", "advanced", "mod" };
+
+    for (int tab = 0; tab < 3; ++tab)
+    {
+        probe::clickTab (editor, tab);
+
+        juce::Image image;
+
+        for (int tick = 0; tick < 30; ++tick)
+        {
+            editor.timerCallback();
+            image = probe::paint (editor, scale);
+        }
+
+        const auto file = folder.getChildFile ("editor-" + juce::String (pages[tab]) + ".png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat().writeImageToStream (image, out);
+        std::printf ("%s\n", file.getFullPathName().toRawUTF8());
+    }
+
+    return 0;
+}
