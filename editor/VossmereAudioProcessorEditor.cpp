@@ -50,7 +50,8 @@ VossmereAudioProcessorEditor::VossmereAudioProcessorEditor (VossmereAudioProcess
 {
     setLookAndFeel (&look);
 
-    // Slot: addAndMakeVisible (waveDisplay), then addAndMakeVisible (presetBar).
+    addAndMakeVisible (waveDisplay);
+    // Slot: addAndMakeVisible (presetBar);
 
     syncToggle.setTooltip (text ("Vitesse libre (Hz) ou calée sur le tempo du projet"));
     reverseToggle.setTooltip (text ("Inverse le sens de déplacement de la vague"));
@@ -62,7 +63,8 @@ VossmereAudioProcessorEditor::VossmereAudioProcessorEditor (VossmereAudioProcess
     tabBar.onChange = [this] (int tab) { showTab (tab); };
     addAndMakeVisible (tabBar);
 
-    // Slot: infoButton.onClick = [this] { showAbout(); }; addAndMakeVisible (infoButton);
+    infoButton.onClick = [this] { showAbout(); };
+    addAndMakeVisible (infoButton);
 
     inputKnob = std::make_unique<Knob> (apvts, "inGain", "Input", false, text ("Niveau avant le banc de filtres"));
     outputKnob = std::make_unique<Knob> (apvts, "outGain", "Output", false, text ("Niveau de sortie"));
@@ -136,8 +138,10 @@ void VossmereAudioProcessorEditor::resized()
     const auto& right = panels[2];
 
     // Slot: presetBar.setBounds (246, 9, 400, 26);
-    // Slot: infoButton.setBounds (860, 13, 20, 20);
-    // Slot: if (aboutPanel != nullptr) aboutPanel->setBounds (getLocalBounds());
+    infoButton.setBounds (860, 13, 20, 20);
+
+    if (aboutPanel != nullptr)
+        aboutPanel->setBounds (getLocalBounds());
 
     syncToggle.setBounds (82, 43, 74, 22);
     reverseToggle.setBounds (160, 43, 62, 22);
@@ -147,7 +151,7 @@ void VossmereAudioProcessorEditor::resized()
     inputKnob->setBounds (left.getX() + 2, 82, 60, 78);
     inputMeter.setBounds (left.getX() + left.getWidth() / 2 - 5, 170, 10, 102);
 
-    // Slot: waveDisplay.setBounds (82, 74, 420, 208);
+    waveDisplay.setBounds (82, 74, 420, 208);
 
     const auto cell = [gx = page.getX() + 4] (int k)
     {
@@ -203,6 +207,28 @@ void VossmereAudioProcessorEditor::showTab (int tab)
     }
 
     repaint();
+}
+
+void VossmereAudioProcessorEditor::showAbout()
+{
+    if (aboutPanel != nullptr)
+        return;
+
+    // The panel closes from inside its own mouse or key callback, so its deletion is posted, and
+    // the posted work checks that the editor (which owns the panel) is still there.
+    juce::Component::SafePointer<VossmereAudioProcessorEditor> safeThis (this);
+
+    aboutPanel = std::make_unique<AboutPanel> ("Vossmere", "1.0.4", true, [safeThis]
+    {
+        juce::MessageManager::callAsync ([safeThis]
+        {
+            if (safeThis != nullptr)
+                safeThis->aboutPanel.reset();
+        });
+    });
+
+    addAndMakeVisible (*aboutPanel);
+    aboutPanel->setBounds (getLocalBounds());
 }
 
 void VossmereAudioProcessorEditor::timerCallback()

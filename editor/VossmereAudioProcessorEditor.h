@@ -4,11 +4,14 @@
 
 #include <array>
 
+#include "editor/AboutPanel.h"
+#include "editor/InfoButton.h"
 #include "editor/Knob.h"
 #include "editor/LiquidLook.h"
 #include "editor/LiquidMeter.h"
 #include "editor/PillToggle.h"
 #include "editor/TabBar.h"
+#include "editor/WaveDisplay.h"
 #include "engine/VossmereAudioProcessor.h"
 
 // The plug-in's fixed-size window. Its 33 ms timer is the only animation clock: every tick repaints
@@ -27,6 +30,9 @@ public:
     // Shows page 0 MAIN, 1 ADVANCED or 2 MOD and hides every other page control.
     void showTab (int tab);
 
+    // Opens the about panel over the whole window, unless one is open or still waiting to be deleted.
+    void showAbout();
+
 private:
     Knob* addKnob (juce::OwnedArray<Knob>& array, const juce::String& parameterID, const juce::String& caption,
                    const juce::String& tooltip, bool bipolar);
@@ -37,7 +43,7 @@ private:
     juce::AudioProcessorValueTreeState& apvts;
     LiquidLook look;
     juce::TooltipWindow tooltipWindow { this, 600 };
-    // Slot: WaveDisplay waveDisplay { audioProcessor };
+    WaveDisplay waveDisplay { audioProcessor };
     // Slot: PresetBar presetBar { audioProcessor };
     PillToggle syncToggle { apvts, "sync", "SYNC", 0 };
     PillToggle reverseToggle { apvts, "reverse", "REV", 1 };
@@ -57,8 +63,8 @@ private:
     std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>, 3> modShapeAttachments;
     std::array<juce::Label, 3> modLabels;
     std::array<juce::Rectangle<int>, 3> panels; // left, tab page, right
-    // Slot: InfoButton infoButton { "Vossmere" };
-    // Slot: std::unique_ptr<AboutPanel> aboutPanel;
+    InfoButton infoButton { "Vossmere" };
+    std::unique_ptr<AboutPanel> aboutPanel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VossmereAudioProcessorEditor)
 };

@@ -2,10 +2,18 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "editor/AboutPanel.h"
+#include "editor/InfoButton.h"
 #include "editor/Knob.h"
 #include "editor/LiquidMeter.h"
 #include "editor/PillToggle.h"
 #include "editor/TabBar.h"
+#include "editor/WaveDisplay.h"
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
 
 // Helpers for driving editor components without a window: synthetic mouse events, and a short
 // description of each child so that tests can compare the whole child list as one table.
@@ -30,6 +38,12 @@ inline juce::String describe (juce::Component& c)
         return "PillToggle " + toggle->getButtonText();
     if (dynamic_cast<TabBar*> (&c) != nullptr)
         return "TabBar";
+    if (dynamic_cast<WaveDisplay*> (&c) != nullptr)
+        return "WaveDisplay";
+    if (dynamic_cast<InfoButton*> (&c) != nullptr)
+        return "InfoButton";
+    if (dynamic_cast<AboutPanel*> (&c) != nullptr)
+        return "AboutPanel";
     if (dynamic_cast<LiquidMeter*> (&c) != nullptr)
         return "LiquidMeter";
     if (dynamic_cast<juce::ComboBox*> (&c) != nullptr)
@@ -67,6 +81,16 @@ inline void clickTab (juce::Component& editor, int tab)
 {
     if (auto* bar = findWidget<TabBar> (editor, "TabBar"))
         bar->mouseDown (mouseAt (*bar, ((float) tab + 0.5f) * (float) bar->getWidth() / 3.0f, 10.0f));
+}
+
+// Delivers everything posted so far (and what that posts in turn, up to a marker posted now).
+inline void runPendingMessages()
+{
+    bool reached = false;
+    juce::MessageManager::callAsync ([&reached] { reached = true; });
+
+    for (int i = 0; i < 1000 && ! reached; ++i)
+        juce::dispatchNextMessageOnSystemQueue (true);
 }
 
 inline juce::Image paint (juce::Component& component, float scale = 1.0f)

@@ -20,10 +20,12 @@ struct Row
 
 // Every child of the editor in z-order, back to front (the tooltip window stays in front of all).
 const Row layout[] {
+    { "WaveDisplay", { 82, 74, 420, 208 }, always, "", "" },
     { "PillToggle SYNC", { 82, 43, 74, 22 }, always, "sync", "Vitesse libre (Hz) ou calée sur le tempo du projet" },
     { "PillToggle REV", { 160, 43, 62, 22 }, always, "reverse", "Inverse le sens de déplacement de la vague" },
     { "PillToggle FREEZE", { 226, 43, 86, 22 }, always, "freeze", "Fige la vague à sa position actuelle" },
     { "TabBar", { 510, 41, 300, 26 }, always, "", "" },
+    { "InfoButton", { 860, 13, 20, 20 }, always, "", "À propos : licence, code source, confidentialité" },
     { "Knob INPUT", { 12, 82, 60, 78 }, always, "inGain", "Niveau avant le banc de filtres" },
     { "Knob OUTPUT", { 820, 82, 60, 78 }, always, "outGain", "Niveau de sortie" },
     { "Knob MIX", { 820, 164, 60, 78 }, always, "mix", "Mélange signal sec / filtré" },
@@ -235,6 +237,59 @@ TEST_F (EditorTest, ANewEditorOpensOnMainWithTheCurrentSyncState)
     setParameter (processor, "sync", 1.0f);
     editor = std::make_unique<VossmereAudioProcessorEditor> (processor);
     expectPageShown (0, true);
+}
+
+TEST_F (EditorTest, InfoButtonOpensOneAboutPanelAtATime)
+{
+    auto* info = probe::findWidget<InfoButton> (*editor, "InfoButton");
+    ASSERT_NE (info, nullptr);
+    const auto panels = [this]
+    {
+        std::vector<AboutPanel*> found;
+        for (auto* child : editor->getChildren())
+            if (auto* panel = dynamic_cast<AboutPanel*> (child))
+                found.push_back (panel);
+        return found;
+    };
+
+    info->onClick();
+    info->onClick(); // e.g. from the keyboard while the panel covers the button
+    ASSERT_EQ (panels().size(), 1u);
+    auto* panel = panels().front();
+    EXPECT_EQ (panel->getBounds(), juce::Rectangle<int> (0, 0, 892, 292));
+    EXPECT_TRUE (panel->isVisible());
+    const auto& children = editor->getChildren();
+    EXPECT_EQ (children[children.size() - 2], panel); // in front of all but the tooltip window
+
+    panel->close();
+    info->onClick(); // still waiting for its deletion: nothing happens
+    ASSERT_EQ (panels().size(), 1u);
+    EXPECT_EQ (panels().front(), panel);
+
+    probe::runPendingMessages();
+    EXPECT_TRUE (panels().empty());
+
+    info->onClick();
+    ASSERT_EQ (panels().size(), 1u);
+    EXPECT_EQ (panels().front()->getBounds(), juce::Rectangle<int> (0, 0, 892, 292));
+}
+
+TEST_F (EditorTest, ClosingTheEditorTakesTheAboutPanelWithIt)
+{
+    auto* info = probe::findWidget<InfoButton> (*editor, "InfoButton");
+    ASSERT_NE (info, nullptr);
+
+    info->onClick();
+    editor.reset(); // open panel
+
+    editor = std::make_unique<VossmereAudioProcessorEditor> (processor);
+    info = probe::findWidget<InfoButton> (*editor, "InfoButton");
+    info->onClick();
+    for (auto* child : editor->getChildren())
+        if (auto* panel = dynamic_cast<AboutPanel*> (child))
+            panel->close();
+    editor.reset(); // closed panel, deletion still posted
+    probe::runPendingMessages();
 }
 
 TEST_F (EditorTest, PaintsTheWholeWindow)
