@@ -81,9 +81,17 @@ bool VossmereAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
     return input == juce::AudioChannelSet::stereo() || input == juce::AudioChannelSet::mono();
 }
 
+// The preset manager reads and writes the preset name in the tree on the message thread, while the
+// host may save or restore from another: both sides hold its state lock, for the copy or the swap only.
 void VossmereAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (auto xml = apvts.copyState().createXml())
+    juce::ValueTree state;
+    {
+        const juce::ScopedLock lock (presetManager.getStateLock());
+        state = apvts.copyState();
+    }
+
+    if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
 }
 
@@ -111,6 +119,7 @@ void VossmereAudioProcessor::setStateInformation (const void* data, int sizeInBy
                               nullptr);
     }
 
+    const juce::ScopedLock lock (presetManager.getStateLock());
     apvts.replaceState (restored);
 }
 

@@ -1,0 +1,62 @@
+#include "presets/PresetFolder.h"
+
+#include <atomic>
+
+namespace
+{
+// The legacy folder is looked at by the first call in the process only.
+std::atomic_flag legacyFolderChecked = ATOMIC_FLAG_INIT;
+}
+
+juce::File getPresetFolder()
+{
+    const auto presets = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                             .getChildFile ("Library/Audio/Presets");
+    const auto folder = presets.getChildFile ("Pellmarch/Vossmere");
+
+    if (! legacyFolderChecked.test_and_set())
+    {
+        const auto legacy = presets.getChildFile ("Kesvik/Vossmere");
+
+        if (legacy.isDirectory() && ! folder.exists())
+            legacy.copyDirectoryTo (folder);
+    }
+
+    return folder;
+}
+
+juce::String cleanPresetName (const juce::String& typedName)
+{
+    return juce::File::createLegalFileName (typedName.trim());
+}
+
+juce::File presetFileIn (const juce::File& folder, const juce::String& cleanName)
+{
+    // Appended to the folder's path rather than passed to getChildFile, which reads a name that
+    // starts with '~' as a path of its own and would place the file outside the folder.
+    return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + cleanName
+                       + presetFileExtension);
+}
+
+bool writePresetFile (const juce::XmlElement& document, const juce::File& target)
+{
+    // JUCE would name the temporary file after the target, through getChildFile again; a fixed
+    // prefix keeps it inside the folder whatever the preset is called.
+    const auto folder = target.getParentDirectory();
+    juce::TemporaryFile temporary (target, folder.getNonexistentChildFile (".saving", ".tmp", false));
+
+    {
+        juce::FileOutputStream out (temporary.getFile());
+
+        if (! out.openedOk())
+            return false;
+
+        document.writeTo (out, {});
+        out.flush();
+
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    return temporary.overwriteTargetFileWithTemporary();
+}

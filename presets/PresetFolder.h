@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Where user presets live and how a typed name becomes a preset file.
+
+// Extension of a user preset file.
+inline constexpr char presetFileExtension[] = ".vmpreset";
+
+// ~/Library/Audio/Presets/Pellmarch/Vossmere. The first call in a process copies the presets of the
+// maker's former folder (Kesvik/Vossmere beside it) when the new folder does not exist yet. Never
+// creates the folder itself.
+juce::File getPresetFolder();
+
+// The name a typed preset name is saved under: trimmed, stripped of the characters that file names
+// must not hold, and at most 128 characters. Empty when nothing usable was typed.
+juce::String cleanPresetName (const juce::String& typedName);
+
+// The file of a preset with a cleaned name: always directly inside the folder.
+juce::File presetFileIn (const juce::File& folder, const juce::String& cleanName);
+
+// Writes a preset document to a temporary file in the target's folder, then moves it over the target,
+// so that a failed save never leaves a half-written preset behind.
+bool writePresetFile (const juce::XmlElement& document, const juce::File& target);

@@ -1,0 +1,203 @@
+#include "presets/PresetManager.h"
+
+#include "presets/PresetFolder.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+const juce::Identifier presetNameProperty { "presetName" };
+
+// The input gain and the mix belong to the user's setup rather than to a sound.
+template <typename Function>
+void forEachPresetParameter (juce::AudioProcessorValueTreeState& apvts, Function&& function)
+{
+    for (auto* parameter : apvts.processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            if (ranged->paramID != "inGain" && ranged->paramID != "mix")
+                function (*ranged);
+}
+
+float defaultPlainValue (const juce::RangedAudioParameter& parameter)
+{
+    return parameter.convertFrom0to1 (parameter.getDefaultValue());
+}
+} // namespace
+
+PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state) : apvts (state)
+{
+    getPresetFolder().createDirectory();
+}
+
+void PresetManager::setParameterValue (juce::RangedAudioParameter& parameter, float plainValue)
+{
+    parameter.beginChangeGesture();
+    parameter.setValueNotifyingHost (parameter.convertTo0to1 (plainValue));
+    parameter.endChangeGesture();
+}
+
+juce::String PresetManager::getCurrentPresetName() const
+{
+    const juce::ScopedLock lock (stateLock);
+    return apvts.state.getProperty (presetNameProperty, "Init").toString();
+}
+
+void PresetManager::setCurrentPresetName (const juce::String& name)
+{
+    const juce::ScopedLock lock (stateLock);
+    apvts.state.setProperty (presetNameProperty, name, nullptr);
+}
+
+const std::vector<FactoryPreset>& PresetManager::getFactoryPresets()
+{
+    return factoryPresetBank();
+}
+
+void PresetManager::loadFactoryPreset (int index)
+{
+    const auto& bank = getFactoryPresets();
+
+    if ((size_t) (unsigned int) index >= bank.size())
+        return;
+
+    // Everything the preset does not name goes back to its default, so a preset sounds the same
+    // whatever was set before.
+    forEachPresetParameter (apvts, [] (auto& parameter) { setParameterValue (parameter, defaultPlainValue (parameter)); });
+
+    const auto& preset = bank[(size_t) index];
+
+    for (const auto& [parameterID, value] : preset.values)
+        setPresetValue (parameterID, value);
+
+    currentFactoryIndex = index;
+    setCurrentPresetName (preset.name);
+}
+
+juce::Array<juce::File> PresetManager::getUserPresetFiles() const
+{
+    // JUCE matches wildcards and compares paths case-sensitively on Linux; preset files are
+    // recognised and ordered ignoring case on every platform.
+    auto files = getPresetFolder().findChildFiles (juce::File::findFiles, false);
+    files.removeIf ([] (const juce::File& file)
+                    { return ! file.getFileName().matchesWildcard (juce::String ("*") + presetFileExtension, true); });
+
+    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+    {
+        const auto order = a.getFullPathName().compareIgnoreCase (b.getFullPathName());
+        return order != 0 ? order < 0 : a.getFullPathName() < b.getFullPathName();
+    });
+
+    return files;
+}
+
+bool PresetManager::saveUserPreset (const juce::String& name)
+{
+    const auto cleanName = cleanPresetName (name);
+
+    if (cleanName.isEmpty())
+        return false;
+
+    // Named first, so that the file carries the new name.
+    setCurrentPresetName (cleanName);
+
+    const auto document = apvts.copyState().createXml();
+
+    if (document == nullptr)
+        return false;
+
+    const auto folder = getPresetFolder();
+    folder.createDirectory();
+
+    const auto written = writePresetFile (*document, presetFileIn (folder, cleanName));
+    currentFactoryIndex = -1;
+    return written;
+}
+
+bool PresetManager::loadPresetFile (const juce::File& file)
+{
+    const auto document = juce::parseXML (file);
+
+    if (document == nullptr)
+        return false;
+
+    {
+        const juce::ScopedLock lock (stateLock);
+
+        if (! document->hasTagName (apvts.state.getType()))
+            return false;
+    }
+
+    const auto tree = juce::ValueTree::fromXml (*document);
+
+    forEachPresetParameter (apvts, [&tree] (auto& parameter)
+    {
+        const auto child = tree.getChildWithProperty ("id", parameter.paramID);
+        const auto value = child.isValid() ? (float) child.getProperty ("value").toString().getDoubleValue()
+                                           : defaultPlainValue (parameter);
+        setParameterValue (parameter, value);
+    });
+
+    currentFactoryIndex = -1;
+    setCurrentPresetName (file.getFileNameWithoutExtension());
+    return true;
+}
+
+void PresetManager::randomise()
+{
+    // The draws are taken in this exact order, optional second draws only where a branch needs
+    // them, so that a seeded generator always gives the same preset.
+    auto draw = [this] { return random.nextFloat(); };
+
+    setPresetValue ("sync", draw() < 0.35f ? 1.0f : 0.0f);
+    setPresetValue ("syncDiv", (float) random.nextInt (juce::Range<int> (2, 8)));
+    setPresetValue ("rate", 2.0f * std::pow (draw(), 2.0f) + 0.02f);
+    setPresetValue ("reverse", draw() < 0.3f ? 1.0f : 0.0f);
+    setPresetValue ("freeze", 0.0f);
+    setPresetValue ("outGain", 0.0f);
+    setPresetValue ("multiply", 5.5f * std::pow (draw(), 1.5f) + 0.5f);
+    setPresetValue ("ripple", 0.9f * draw());
+
+    {
+        const auto a = draw();
+        const auto b = draw();
+        setPresetValue ("scan", a < 0.3f ? 0.5f * b + 0.5f : 0.4f * b);
+    }
+
+    setPresetValue ("offset", draw());
+
+    {
+        const auto a = draw();
+        const auto b = draw();
+        setPresetValue ("invert", a < 0.2f ? 0.6f * b - 1.0f : 0.6f * b + 0.4f);
+    }
+
+    setPresetValue ("gravity", 0.6f * draw() + 0.25f);
+    setPresetValue ("depth", 30.0f * draw() + 18.0f);
+    setPresetValue ("resonance", 10.0f * draw() + 2.0f);
+    setPresetValue ("areaLow", draw() < 0.7f ? 20.0f : 360.0f * draw() + 40.0f);
+    setPresetValue ("areaHigh", draw() < 0.7f ? 20000.0f : 14000.0f * draw() + 2000.0f);
+    setPresetValue ("areaGain", 24.0f * draw() - 24.0f);
+    setPresetValue ("areaSlope", 1.5f * draw());
+    setPresetValue ("release", 380.0f * draw() + 20.0f);
+    setPresetValue ("width", 0.5f * draw() + 0.5f);
+    setPresetValue ("analog", draw() < 0.5f ? 0.6f * draw() : 0.0f);
+
+    for (int n = 1; n <= 3; ++n)
+    {
+        const auto prefix = "mod" + juce::String (n);
+        setPresetValue (prefix + "Shape", (float) random.nextInt (5));
+        setPresetValue (prefix + "Rate", 2.0f * std::pow (draw(), 2.0f) + 0.05f);
+        setPresetValue (prefix + "Depth", draw() < 0.5f ? 0.0f : 0.5f * draw() + 0.1f);
+    }
+
+    currentFactoryIndex = -1;
+    ++randomCount;
+    setCurrentPresetName ("Random #" + juce::String (randomCount));
+}
+
+void PresetManager::setPresetValue (juce::StringRef parameterID, float plainValue)
+{
+    if (auto* parameter = apvts.getParameter (parameterID))
+        setParameterValue (*parameter, plainValue);
+}

@@ -1,0 +1,318 @@
+#include <gtest/gtest.h>
+
+#include "presets/PresetFolder.h"
+#include "presets/PresetTestSupport.h"
+
+namespace
+{
+// Each test gets an empty home, so the preset folder holds only what the test puts there.
+class PresetFiles : public testing::Test
+{
+protected:
+    juce::File folder() const { return home.presetFolder(); }
+
+    juce::File writeFile (const juce::String& fileName, const juce::String& text) const
+    {
+        auto file = folder().getChildFile (fileName);
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText (text);
+        return file;
+    }
+
+    juce::StringArray fileNamesInFolder() const
+    {
+        juce::StringArray names;
+
+        for (const auto& file : folder().findChildFiles (juce::File::findFilesAndDirectories, false))
+            names.add (file.getFileName());
+
+        names.sort (false);
+        return names;
+    }
+
+    ScopedHome home;
+};
+
+TEST_F (PresetFiles, ConstructionCreatesTheFolder)
+{
+    ASSERT_FALSE (folder().exists());
+    VossmereAudioProcessor processor;
+    EXPECT_TRUE (folder().isDirectory());
+    EXPECT_EQ (getPresetFolder(), folder());
+}
+
+TEST_F (PresetFiles, SavesUnderTheCleanedName)
+{
+    VossmereAudioProcessor processor;
+    auto& presets = processor.presetManager;
+    presets.loadFactoryPreset (4);
+
+    EXPECT_TRUE (presets.saveUserPreset ("  Dark: Pad?  "));
+    EXPECT_EQ (presets.getCurrentPresetName(), "Dark Pad");
+    EXPECT_EQ (presets.currentFactoryIndex, -1);
+    EXPECT_EQ (fileNamesInFolder(), juce::StringArray { "Dark Pad.vmpreset" });
+
+    const auto document = juce::parseXML (folder().getChildFile ("Dark Pad.vmpreset"));
+    ASSERT_NE (document, nullptr);
+    EXPECT_EQ (document->getStringAttribute ("presetName"), "Dark Pad");
+
+    // Long names are cut to 128 characters.
+    EXPECT_TRUE (presets.saveUserPreset (juce::String::repeatedString ("x", 140)));
+    EXPECT_TRUE (folder().getChildFile (juce::String::repeatedString ("x", 128) + ".vmpreset").existsAsFile());
+}
+
+TEST_F (PresetFiles, NamesWithNothingUsableSaveNothing)
+{
+    VossmereAudioProcessor processor;
+    auto& presets = processor.presetManager;
+    presets.loadFactoryPreset (2);
+
+    for (const auto* name : { "", "   ", "\t\n", ":?*", " \"#@,;:<>*^|?\\/ " })
+    {
+        EXPECT_FALSE (presets.saveUserPreset (name)) << name;
+        EXPECT_EQ (presets.getCurrentPresetName(), "Rain on Glass") << name;
+        EXPECT_EQ (presets.currentFactoryIndex, 2) << name;
+    }
+
+    EXPECT_TRUE (fileNamesInFolder().isEmpty());
+}
+
+TEST_F (PresetFiles, SavingAgainReplacesTheFile)
+{
+    VossmereAudioProcessor processor;
+    auto& presets = processor.presetManager;
+
+    setPlainValue (processor, "depth", 11.0f);
+    ASSERT_TRUE (presets.saveUserPreset ("Pad"));
+    setPlainValue (processor, "depth", 22.0f);
+    ASSERT_TRUE (presets.saveUserPreset ("Pad"));
+
+    EXPECT_EQ (fileNamesInFolder(), juce::StringArray { "Pad.vmpreset" });
+
+    setPlainValue (processor, "depth", 33.0f);
+    ASSERT_TRUE (presets.loadPresetFile (folder().getChildFile ("Pad.vmpreset")));
+    EXPECT_FLOAT_EQ (plainValue (processor, "depth"), 22.0f);
+}
+
+TEST_F (PresetFiles, TypedNamesNeverLeaveTheFolder)
+{
+    VossmereAudioProcessor processor;
+    auto& presets = processor.presetManager;
+
+    const auto workingDirectory = home.home.getChildFile ("cwd");
+    workingDirectory.createDirectory();
+    const auto previousDirectory = juce::File::getCurrentWorkingDirectory();
+    workingDirectory.setAsCurrentWorkingDirectory();
+
+    const std::pair<const char*, const char*> cases[] {
+        { "~", "~.vmpreset" },
+        { "~Pad", "~Pad.vmpreset" },
+        { "~/Pad", "~Pad.vmpreset" },
+        { "..", "...vmpreset" },
+        { ".", "..vmpreset" },
+        { "../../Escape", "....Escape.vmpreset" },
+        { "/tmp/Escape", "tmpEscape.vmpreset" },
+        { "..\\Escape", "..Escape.vmpreset" },
+    };
+
+    for (const auto& [typed, fileName] : cases)
+    {
+        EXPECT_TRUE (presets.saveUserPreset (typed)) << typed;
+        EXPECT_TRUE (fileNamesInFolder().contains (fileName)) << typed;
+    }
+
+    previousDirectory.setAsCurrentWorkingDirectory();
+
+    EXPECT_EQ (fileNamesInFolder().size(), (int) std::size (cases) - 1); // "~Pad" and "~/Pad" are one file
+    EXPECT_EQ (workingDirectory.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    EXPECT_EQ (home.home.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2); // Library and cwd
+    EXPECT_EQ (home.presetsBase().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    EXPECT_FALSE (juce::File ("/tmp/Escape.vmpreset").exists());
+
+    // A listed "~" file loads like any other.
+    for (const auto& file : presets.getUserPresetFiles())
+    {
+        if (file.getFileName() == "~Pad.vmpreset")
+        {
+            EXPECT_TRUE (presets.loadPresetFile (file));
+        }
+    }
+
+    EXPECT_EQ (presets.getCurrentPresetName(), "~Pad");
+}
+
+TEST_F (PresetFiles, FileHoldsTheWholeTreeWithDeclarationAndCrLf)
+{
+    VossmereAudioProcessor processor;
+    auto& presets = processor.presetManager;
+    scrambleAll (processor);
+    ASSERT_TRUE (presets.saveUserPreset ("Everything"));
+
+    const auto file = folder().getChildFile ("Everything.vmpreset");
+    const auto text = file.loadFileAsString();
+
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<PARAMETERS")) << text;
+    EXPECT_FALSE (text.replace ("\r\n", "").containsAnyOf ("\r\n"));
+    EXPECT_GT (text.retainCharacters ("\n").length(), 32);
+
+    const auto document = juce::parseXML (text);
+    ASSERT_NE (document, nullptr);
+    EXPECT_TRUE (document->hasTagName ("PARAMETERS"));
+    EXPECT_EQ (document->getStringAttribute ("presetName"), "Everything");
+
+    juce::StringArray ids;
+
+    for (auto* child : document->getChildWithTagNameIterator ("PARAM"))
+    {
+        const auto id = child->getStringAttribute ("id");
+        ids.add (id);
+        EXPECT_NEAR (child->getDoubleAttribute ("value"), plainValue (processor, id), 1.0e-4) << id;
+    }
+
+    EXPECT_EQ (document->getNumChildElements(), 32);
+    ids.sort (false);
+    auto expected = parameterIDs (processor);
+    expected.sort (false);
+    EXPECT_EQ (ids, expected);
+}
+
+juce::String presetDocument (const juce::String& root, const juce::String& children)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" + root + " presetName=\"Ignored\">" + children + "</"
+           + root + ">";
+}
+
+TEST_F (PresetFiles, LoadSetsTheThirtyFromTheFileOrTheirDefaults)
+{
+    VossmereAudioProcessor processor;
+    auto& presets = processor.presetManager;
+
+    struct Case
+    {
+        const char* what;
+        const char* fileName;
+        juce::String root, children;
+        std::vector<std::pair<const char*, float>> expected;
+    };
+
+    const Case cases[] {
+        { "rate and inGain only", "Sparse.vmpreset", "PARAMETERS",
+          R"(<PARAM id="rate" value="1.25"/><PARAM id="inGain" value="12"/><PARAM id="mix" value="0.1"/>)",
+          { { "rate", 1.25f } } },
+        { "lower-case root", "lower.vmpreset", "parameters", R"(<PARAM id="depth" value="41"/>)", { { "depth", 41.0f } } },
+        { "id without value", "NoValue.vmpreset", "PARAMETERS", R"(<PARAM id="areaLow"/><PARAM id="depth"/>)",
+          { { "areaLow", 20.0f }, { "depth", 0.0f } } },
+        { "first of two ids, any element name", "Twice.vmpreset", "PARAMETERS",
+          R"(<OTHER id="ripple" value="0.75"/><PARAM id="ripple" value="0.25"/><PARAM id="RATE" value="3"/>)",
+          { { "ripple", 0.75f } } },
+        { "values beyond the range", "Wild.vmpreset", "PARAMETERS",
+          R"(<PARAM id="depth" value="900"/><PARAM id="syncDiv" value="2.6"/><PARAM id="width" value="abc"/>)",
+          { { "depth", 60.0f }, { "syncDiv", 3.0f }, { "width", 0.0f } } },
+        { "whole name is the extension", ".vmpreset", "PARAMETERS", R"(<PARAM id="scan" value="0.5"/>)",
+          { { "scan", 0.5f } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        scrambleAll (processor);
+        presets.loadFactoryPreset (1);
+        setPlainValue (processor, "inGain", -7.0f);
+        setPlainValue (processor, "mix", 0.4f);
+
+        HostRecorder host (processor);
+        const auto file = writeFile (c.fileName, presetDocument (c.root, c.children));
+        ASSERT_TRUE (presets.loadPresetFile (file)) << c.what;
+
+        EXPECT_EQ (presets.currentFactoryIndex, -1) << c.what;
+        EXPECT_EQ (presets.getCurrentPresetName(), file.getFileNameWithoutExtension()) << c.what;
+        EXPECT_EQ (host.events.size(), 30u * 3u) << c.what;
+        EXPECT_FLOAT_EQ (plainValue (processor, "inGain"), -7.0f) << c.what;
+        EXPECT_FLOAT_EQ (plainValue (processor, "mix"), 0.4f) << c.what;
+
+        for (const auto& id : parameterIDs (processor))
+        {
+            if (id == "inGain" || id == "mix")
+                continue;
+
+            auto expected = defaultValue (processor, id);
+
+            for (const auto& [expectedID, value] : c.expected)
+                if (id == expectedID)
+                    expected = value;
+
+            EXPECT_FLOAT_EQ (plainValue (processor, id), expected) << c.what << " " << id;
+        }
+    }
+
+    EXPECT_EQ (presets.getCurrentPresetName(), ".vmpreset");
+}
+
+TEST_F (PresetFiles, UnreadableFilesChangeNothing)
+{
+    VossmereAudioProcessor processor;
+    auto& presets = processor.presetManager;
+    presets.loadFactoryPreset (5);
+    const auto before = allValues (processor);
+
+    const juce::File files[] {
+        writeFile ("Wrong.vmpreset", presetDocument ("PRESET", R"(<PARAM id="depth" value="3"/>)")),
+        writeFile ("Broken.vmpreset", "<PARAMETERS><PARAM id=\"depth\" value=\"3\"/>"),
+        writeFile ("Empty.vmpreset", ""),
+        folder().getChildFile ("Missing.vmpreset"),
+        folder(),
+    };
+
+    HostRecorder host (processor);
+
+    for (const auto& file : files)
+    {
+        EXPECT_FALSE (presets.loadPresetFile (file)) << file.getFileName();
+        EXPECT_EQ (allValues (processor), before) << file.getFileName();
+        EXPECT_EQ (presets.getCurrentPresetName(), "Riptide");
+        EXPECT_EQ (presets.currentFactoryIndex, 5);
+    }
+
+    EXPECT_TRUE (host.events.empty());
+}
+
+TEST_F (PresetFiles, RenamedFileLoadsUnderItsNewName)
+{
+    VossmereAudioProcessor processor;
+    auto& presets = processor.presetManager;
+
+    setPlainValue (processor, "gravity", 0.8f);
+    ASSERT_TRUE (presets.saveUserPreset ("A"));
+    ASSERT_TRUE (folder().getChildFile ("A.vmpreset").moveFileTo (folder().getChildFile ("B.vmpreset")));
+
+    setPlainValue (processor, "gravity", 0.1f);
+    ASSERT_TRUE (presets.loadPresetFile (folder().getChildFile ("B.vmpreset")));
+    EXPECT_EQ (presets.getCurrentPresetName(), "B");
+    EXPECT_FLOAT_EQ (plainValue (processor, "gravity"), 0.8f);
+}
+
+TEST_F (PresetFiles, ListsPresetFilesIgnoringCase)
+{
+    VossmereAudioProcessor processor;
+    auto& presets = processor.presetManager;
+
+    for (const auto* name : { "cherry.vmpreset", "Banana.VMPRESET", "apple.vmpreset", ".hidden.vmpreset",
+                              "notes.txt", "apple.vmpreset.bak", "sub/inner.vmpreset" })
+        writeFile (name, presetDocument ("PARAMETERS", {}));
+
+    folder().getChildFile ("folder.vmpreset").createDirectory();
+
+    juce::StringArray listed;
+
+    for (const auto& file : presets.getUserPresetFiles())
+        listed.add (file.getFileName());
+
+    EXPECT_EQ (listed, (juce::StringArray { ".hidden.vmpreset", "apple.vmpreset", "Banana.VMPRESET", "cherry.vmpreset" }));
+
+    // Nothing is cached.
+    folder().getChildFile ("apple.vmpreset").deleteFile();
+    EXPECT_EQ (presets.getUserPresetFiles().size(), 3);
+
+    folder().deleteRecursively();
+    EXPECT_TRUE (presets.getUserPresetFiles().isEmpty());
+}
+} // namespace
