@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "editor/VossmereAudioProcessorEditor.h"
+#include "editor/WaveDisplay.h"
 
 // One timer tick of the editor: the tick's own work, then a paint of the whole window into an
 // 892 x 292 image, which is what the host's repaint costs on the message thread.
@@ -22,6 +23,26 @@ static void BM_EditorTick (benchmark::State& state)
     }
 }
 BENCHMARK (BM_EditorTick)->Unit (benchmark::kMillisecond)->Repetitions (9)->DisplayAggregatesOnly (true);
+
+// The wave display's own paint, the busiest widget of the window: 64 bars at full height, the curve
+// and the bubbles.
+static void BM_WaveDisplayPaint (benchmark::State& state)
+{
+    VossmereAudioProcessor processor;
+    processor.outputLevel = 0.8f;
+
+    WaveDisplay display (processor);
+    display.setSize (420, 208);
+    juce::Image image (juce::Image::ARGB, display.getWidth(), display.getHeight(), true, juce::SoftwareImageType());
+
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        display.paint (g);
+        benchmark::DoNotOptimize (image.getPixelAt (210, 100));
+    }
+}
+BENCHMARK (BM_WaveDisplayPaint)->Unit (benchmark::kMicrosecond)->Repetitions (9)->DisplayAggregatesOnly (true);
 
 int main (int argc, char** argv)
 {

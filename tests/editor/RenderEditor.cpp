@@ -4,7 +4,8 @@
 #include "tests/editor/EditorProbe.h"
 
 // Renders the editor's three pages to editor-main.png, editor-advanced.png and editor-mod.png, with
-// the meters showing a moderate input and an output just above 0 dB, and REV lit.
+// the meters showing a moderate input and an output just above 0 dB, and REV lit; then page MAIN
+// with a zone handle of the wave display held, to editor-zone-drag.png.
 //   RenderEditor [output folder] [scale]   a scale above 1 draws the pages magnified, for close looks.
 int main (int argc, char** argv)
 {
@@ -23,12 +24,9 @@ int main (int argc, char** argv)
         reverse->setValueNotifyingHost (1.0f);
 
     VossmereAudioProcessorEditor editor (processor);
-    const char* const pages[] { "main", "advanced", "mod" };
 
-    for (int tab = 0; tab < 3; ++tab)
+    const auto render = [&] (const juce::String& name)
     {
-        probe::clickTab (editor, tab);
-
         juce::Image image;
 
         for (int tick = 0; tick < 30; ++tick)
@@ -37,11 +35,32 @@ int main (int argc, char** argv)
             image = probe::paint (editor, scale);
         }
 
-        const auto file = folder.getChildFile ("editor-" + juce::String (pages[tab]) + ".png");
+        const auto file = folder.getChildFile ("editor-" + name + ".png");
         file.deleteFile();
         juce::FileOutputStream out (file);
         juce::PNGImageFormat().writeImageToStream (image, out);
         std::printf ("%s\n", file.getFullPathName().toRawUTF8());
+    };
+
+    const char* const pages[] { "main", "advanced", "mod" };
+
+    for (int tab = 0; tab < 3; ++tab)
+    {
+        probe::clickTab (editor, tab);
+        render (pages[tab]);
+    }
+
+    // The wave display in the middle of a drag: a narrowed zone with its low handle held, so that
+    // the shade and the frequency readout show.
+    probe::clickTab (editor, 0);
+
+    if (auto* wave = probe::findWidget<WaveDisplay> (editor, "WaveDisplay"))
+    {
+        wave->setPlainValue ("areaLow", 200.0f);
+        wave->setPlainValue ("areaHigh", 5000.0f);
+        wave->mouseDown (probe::mouseAt (*wave, wave->freqToX (200.0), 100.0f));
+        render ("zone-drag");
+        wave->mouseUp (probe::mouseAt (*wave, wave->freqToX (200.0), 100.0f));
     }
 
     return 0;
