@@ -2,37 +2,13 @@
 
 #include "editor/AboutPanel.h"
 #include "editor/Palette.h"
+#include "tests/editor/EditorProbe.h"
 
 #include <numeric>
-
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace
 {
 const juce::String sourceAddress { "https://example.org/vossmere" };
-
-// Delivers everything posted so far (and what that posts in turn, up to a marker posted now).
-void runPendingMessages()
-{
-    bool reached = false;
-    juce::MessageManager::callAsync ([&reached] { reached = true; });
-
-    for (int i = 0; i < 1000 && ! reached; ++i)
-        juce::dispatchNextMessageOnSystemQueue (true);
-}
-
-juce::MouseEvent mouseAt (juce::Component& c, juce::Point<int> p)
-{
-    const auto pos = p.toFloat();
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), pos, {},
-             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY, &c, &c, now, pos, now, 1, false };
-}
 
 struct Panel
 {
@@ -43,8 +19,8 @@ struct Panel
         panel.setBounds (0, 0, 892, 292);
     }
 
-    void press (juce::Point<int> p) { panel.mouseDown (mouseAt (panel, p)); }
-    void move (juce::Point<int> p) { panel.mouseMove (mouseAt (panel, p)); }
+    void press (juce::Point<int> p) { panel.mouseDown (probe::mouseAt (panel, (float) p.x, (float) p.y)); }
+    void move (juce::Point<int> p) { panel.mouseMove (probe::mouseAt (panel, (float) p.x, (float) p.y)); }
 
     int closeCalls = 0;
     juce::StringArray opened;
@@ -286,7 +262,7 @@ TEST (AboutPanel, PressesOpenTheLicenceCloseOnFermerOrTheBackdropAndIgnoreTheCar
     EXPECT_EQ (p.panel.getHovered(), 0);
     p.move (p.panel.getCloseBounds().getBottomRight() - juce::Point<int> (1, 1));
     EXPECT_EQ (p.panel.getHovered(), 3);
-    p.panel.mouseExit (mouseAt (p.panel, {}));
+    p.panel.mouseExit (probe::mouseAt (p.panel, 0.0f, 0.0f));
     EXPECT_EQ (p.panel.getHovered(), 0);
 
     p.press (card.getCentre());
@@ -318,7 +294,7 @@ TEST (AboutPanel, TakesKeyboardFocusOnceShownAndForgetsAGrabWhenDeletedFirst)
         panel->setVisible (true);
         window.addChildComponent (*panel);
         panel.reset();
-        runPendingMessages();
+        probe::runPendingMessages();
     }
 
     AboutPanel panel ("Vossmere", "1.0.4", true, nullptr);
@@ -326,7 +302,7 @@ TEST (AboutPanel, TakesKeyboardFocusOnceShownAndForgetsAGrabWhenDeletedFirst)
     window.addChildComponent (panel);
     panel.setBounds (window.getLocalBounds());
     EXPECT_FALSE (panel.hasKeyboardFocus (false));
-    runPendingMessages();
+    probe::runPendingMessages();
     EXPECT_TRUE (panel.hasKeyboardFocus (false));
 }
 

@@ -276,20 +276,44 @@ TEST_F (EditorTest, InfoButtonOpensOneAboutPanelAtATime)
 
 TEST_F (EditorTest, ClosingTheEditorTakesTheAboutPanelWithIt)
 {
-    auto* info = probe::findWidget<InfoButton> (*editor, "InfoButton");
-    ASSERT_NE (info, nullptr);
+    // Notes, as the panel goes, whether it was still open and whether the info button was still there.
+    struct DeletionWatch : juce::ComponentListener
+    {
+        juce::Component::SafePointer<juce::Component> otherChild;
+        bool deleted = false, wasOpen = false, otherChildAlive = false;
 
-    info->onClick();
-    editor.reset(); // open panel
+        void componentBeingDeleted (juce::Component& panel) override
+        {
+            deleted = true;
+            wasOpen = panel.isVisible();
+            otherChildAlive = otherChild != nullptr;
+        }
+    };
 
-    editor = std::make_unique<VossmereAudioProcessorEditor> (processor);
-    info = probe::findWidget<InfoButton> (*editor, "InfoButton");
-    info->onClick();
-    for (auto* child : editor->getChildren())
-        if (auto* panel = dynamic_cast<AboutPanel*> (child))
-            panel->close();
-    editor.reset(); // closed panel, deletion still posted
-    probe::runPendingMessages();
+    for (const bool closeFirst : { false, true })
+    {
+        editor = std::make_unique<VossmereAudioProcessorEditor> (processor);
+        auto* info = probe::findWidget<InfoButton> (*editor, "InfoButton");
+        ASSERT_NE (info, nullptr);
+        info->onClick();
+        auto* panel = probe::findWidget<AboutPanel> (*editor, "AboutPanel");
+        ASSERT_NE (panel, nullptr);
+
+        if (closeFirst)
+            panel->close(); // its deletion is posted and still waiting
+
+        DeletionWatch watch;
+        watch.otherChild = info;
+        panel->addComponentListener (&watch);
+        editor.reset();
+
+        // The panel went first, and an open one was never closed (so it called no onClose).
+        EXPECT_TRUE (watch.deleted) << closeFirst;
+        EXPECT_TRUE (watch.otherChildAlive) << closeFirst;
+        EXPECT_EQ (watch.wasOpen, ! closeFirst) << closeFirst;
+
+        probe::runPendingMessages();
+    }
 }
 
 TEST_F (EditorTest, PaintsTheWholeWindow)

@@ -5,7 +5,8 @@
 
 // Renders the editor's three pages to editor-main.png, editor-advanced.png and editor-mod.png, with
 // the meters showing a moderate input and an output just above 0 dB, and REV lit; then page MAIN
-// with a zone handle of the wave display held, to editor-zone-drag.png.
+// with a zone handle of the wave display held, to editor-zone-drag.png; last, the about panel open
+// over it, to editor-about.png.
 //   RenderEditor [output folder] [scale]   a scale above 1 draws the pages magnified, for close looks.
 int main (int argc, char** argv)
 {
@@ -62,6 +63,9 @@ int main (int argc, char** argv)
         render ("zone-drag");
         wave->mouseUp (probe::mouseAt (*wave, wave->freqToX (200.0), 100.0f));
     }
+
+    editor.showAbout();
+    render ("about");
 
     return 0;
 }
