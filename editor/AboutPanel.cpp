@@ -56,7 +56,7 @@ std::vector<AboutPanel::Paragraph> makeParagraphs (const juce::String& product, 
               + utf8 (" ne collecte aucune donnée et ne se connecte jamais à Internet. ") + buttons,
           9.5f, false, body, 0 },
         { source, 9.5f, false, body, 0 },
-        { utf8 ("Construit avec JUCE 8 (GNU AGPL v3) et le SDK VST® 3 de Steinberg (MIT) ; autres composants et "
+        { utf8 ("Construit avec JUCE 7 (GNU GPL v3) et le SDK VST® 3 de Steinberg (GNU GPL v3) ; autres composants et "
                 "licences : fichier THIRD-PARTY-NOTICES. VST est une marque déposée de Steinberg Media "
                 "Technologies GmbH. ")
               + apple + utf8 ("Ableton et Live sont des marques d'Ableton AG ; ") + product

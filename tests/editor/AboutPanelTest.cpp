@@ -87,6 +87,9 @@ TEST (AboutPanel, ParagraphTexts)
     EXPECT_EQ (p[5].text, juce::String::fromUTF8 ("Confidentialité : Vossmere ne collecte aucune donnée et ne se connecte "
                                                  "jamais à Internet. Le bouton LICENCE ouvre une page dans votre navigateur."));
     EXPECT_EQ (p[6].text, juce::String::fromUTF8 ("Code source : publié avec chaque version (archive Vossmere-1.0.4-source.zip)."));
+    // The credits name the framework and SDK this bundle is actually built with, and their licences.
+    EXPECT_TRUE (p[7].text.startsWith (juce::String::fromUTF8 (
+        "Construit avec JUCE 7 (GNU GPL v3) et le SDK VST® 3 de Steinberg (GNU GPL v3) ; ")));
     EXPECT_TRUE (p[7].text.contains ("GmbH. Audio Units, Mac et macOS sont des marques d'Apple Inc. Ableton et Live"));
     EXPECT_TRUE (p[7].text.endsWith (juce::String::fromUTF8 ("Vossmere n'est ni affilié à Ableton, ni approuvé par Ableton.")));
 
