@@ -1,0 +1,350 @@
+#include "editor/PresetBar.h"
+
+#include "editor/Palette.h"
+#include "engine/VossmereAudioProcessor.h"
+#include "presets/PresetFolder.h"
+
+namespace
+{
+// Pip positions per face, relative to the dice's centre in units of the pip spacing. Face n uses the
+// first n pairs of row n; row 0 is never read.
+constexpr float kDicePips[7][6][2] {
+    {},
+    { { 0, 0 } },
+    { { -1, -1 }, { 1, 1 } },
+    { { -1, -1 }, { 0, 0 }, { 1, 1 } },
+    { { -1, -1 }, { 1, -1 }, { -1, 1 }, { 1, 1 } },
+    { { -1, -1 }, { 1, -1 }, { 0, 0 }, { -1, 1 }, { 1, 1 } },
+    { { -1, -1 }, { 1, -1 }, { -1, 0 }, { 1, 0 }, { -1, 1 }, { 1, 1 } },
+};
+
+constexpr float kFlashDecay = 0.82f;
+constexpr float kFlashEnd = 0.001f;
+
+constexpr int kFirstFileId = 100;
+constexpr int kSaveId = 1000;
+constexpr int kFolderId = 1001;
+constexpr int kRandomId = 1002;
+
+// User files take the ids from 100 up to the commands' 1000; files beyond that are left out of
+// the menu (stepping still reaches them).
+constexpr int kMaxMenuFiles = kSaveId - kFirstFileId;
+
+juce::Path chevron (juce::Point<float> centre, float direction)
+{
+    juce::Path path;
+    path.startNewSubPath (centre.x - 1.5f * direction, centre.y - 4.0f);
+    path.lineTo (centre.x + 2.0f * direction, centre.y);
+    path.lineTo (centre.x - 1.5f * direction, centre.y + 4.0f);
+    return path;
+}
+} // namespace
+
+PresetBar::PresetBar (VossmereAudioProcessor& processor)
+    : audioProcessor (processor),
+      displayedName (processor.presetManager.getCurrentPresetName())
+{
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+}
+
+PresetBar::~PresetBar() = default;
+
+void PresetBar::mouseMove (const juce::MouseEvent& e)
+{
+    const auto zone = zoneAt (e.getPosition());
+
+    if (zone != hoverZone)
+    {
+        hoverZone = zone;
+        repaint();
+    }
+}
+
+void PresetBar::mouseExit (const juce::MouseEvent&)
+{
+    hoverZone = 0;
+    repaint();
+}
+
+void PresetBar::mouseDown (const juce::MouseEvent& e)
+{
+    switch (zoneAt (e.getPosition()))
+    {
+        case 1: stepPreset (-1); break;
+        case 2: showPresetMenu(); break;
+        case 3: stepPreset (+1); break;
+        case 4: showSaveDialog(); break;
+        case 5: rollDice(); break;
+        default: break;
+    }
+}
+
+void PresetBar::resized()
+{
+    auto area = getLocalBounds();
+    const auto h = area.getHeight();
+
+    diceBounds = area.removeFromRight (h + 4);
+    area.removeFromRight (6);
+    saveBounds = area.removeFromRight (54);
+    area.removeFromRight (8);
+    prevBounds = area.removeFromLeft (h);
+    nextBounds = area.removeFromRight (h);
+    nameBounds = area.reduced (3, 0);
+}
+
+int PresetBar::zoneAt (juce::Point<int> position) const
+{
+    const std::pair<const juce::Rectangle<int>&, int> zones[] {
+        { prevBounds, 1 }, { nextBounds, 3 }, { nameBounds, 2 }, { saveBounds, 4 }, { diceBounds, 5 },
+    };
+
+    for (const auto& [bounds, zone] : zones)
+        if (bounds.contains (position))
+            return zone;
+
+    return 0;
+}
+
+juce::Rectangle<int> PresetBar::getZoneBounds (int zone) const
+{
+    switch (zone)
+    {
+        case 1: return prevBounds;
+        case 2: return nameBounds;
+        case 3: return nextBounds;
+        case 4: return saveBounds;
+        case 5: return diceBounds;
+        default: return {};
+    }
+}
+
+void PresetBar::refresh()
+{
+    const auto name = audioProcessor.presetManager.getCurrentPresetName();
+    const auto changed = name != displayedName;
+    displayedName = name;
+
+    if (flash > kFlashEnd)
+    {
+        flash *= kFlashDecay;
+        repaint();
+    }
+    else if (changed)
+    {
+        repaint();
+    }
+}
+
+void PresetBar::stepPreset (int delta)
+{
+    auto& presets = audioProcessor.presetManager;
+    const auto numFactory = (int) PresetManager::getFactoryPresets().size();
+    const auto files = presets.getUserPresetFiles();
+    const auto total = numFactory + files.size();
+
+    auto current = -1;
+
+    if (presets.currentFactoryIndex >= 0)
+    {
+        current = presets.currentFactoryIndex;
+    }
+    else
+    {
+        const auto name = presets.getCurrentPresetName();
+
+        for (int i = 0; i < files.size(); ++i)
+            if (files.getReference (i).getFileNameWithoutExtension() == name)
+                current = numFactory + i;
+    }
+
+    const auto target = current >= 0 ? (current + delta + total) % total
+                                     : (delta > 0 ? 0 : total - 1);
+
+    if (target < numFactory)
+        presets.loadFactoryPreset (target);
+    else
+        presets.loadPresetFile (files[target - numFactory]);
+
+    refresh();
+}
+
+void PresetBar::rollDice()
+{
+    audioProcessor.presetManager.randomise();
+    flash = 1.0f;
+    diceFace = juce::Random::getSystemRandom().nextInt (juce::Range<int> (1, 7));
+    refresh();
+}
+
+void PresetBar::drawButtonBackground (juce::Graphics& g, juce::Rectangle<int> bounds, bool hover, bool accent)
+{
+    const auto r = bounds.toFloat().reduced (0.5f);
+    const auto corner = r.getHeight() / 2.0f;
+
+    g.setColour (kWhite.withAlpha (hover ? 0.09f : 0.045f));
+    g.fillRoundedRectangle (r, corner);
+
+    if (accent)
+        g.setColour (kAccent.withAlpha (hover ? 0.9f : 0.5f));
+    else
+        g.setColour (kWhite.withAlpha (hover ? 0.2f : 0.1f));
+
+    g.drawRoundedRectangle (r, corner, 1.0f);
+}
+
+void PresetBar::paint (juce::Graphics& g)
+{
+    for (const auto& [zone, direction, bounds] : { std::tuple { 1, -1.0f, prevBounds }, std::tuple { 3, 1.0f, nextBounds } })
+    {
+        const auto hover = hoverZone == zone;
+        drawButtonBackground (g, bounds, hover, false);
+        g.setColour (hover ? kWhite : kAccent);
+        g.strokePath (chevron (bounds.getCentre().toFloat(), direction),
+                      juce::PathStrokeType (1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    }
+
+    g.setColour (juce::Colour (0xaa020a0e));
+    g.fillRoundedRectangle (nameBounds.toFloat(), 5.0f);
+    g.setColour (hoverZone == 2 ? kAccent.withAlpha (0.7f) : kWhite.withAlpha (0.1f));
+    g.drawRoundedRectangle (nameBounds.toFloat().reduced (0.5f), 5.0f, 1.0f);
+
+    g.setColour (kWhite);
+    g.setFont (makeFont (11.5f, true, 0.03f));
+    g.drawText (displayedName,
+                juce::Rectangle<int> (nameBounds.getX() + 12, nameBounds.getY(),
+                                      juce::jmax (0, nameBounds.getWidth() - 36), nameBounds.getHeight()),
+                juce::Justification::centred, true);
+
+    const auto ax = (float) (nameBounds.getRight() - 12);
+    const auto cy = nameBounds.toFloat().getCentreY();
+    juce::Path mark;
+    mark.startNewSubPath (ax - 3.0f, cy - 1.5f);
+    mark.lineTo (ax, cy + 1.5f);
+    mark.lineTo (ax + 3.0f, cy - 1.5f);
+    g.setColour (kMuted);
+    g.strokePath (mark, juce::PathStrokeType (1.2f));
+
+    const auto saveHover = hoverZone == 4;
+    drawButtonBackground (g, saveBounds, saveHover, true);
+    g.setColour (saveHover ? kWhite : kAccent);
+    g.setFont (makeFont (9.5f, true, 0.15f));
+    g.drawText ("SAVE", saveBounds.toFloat(), juce::Justification::centred, true);
+
+    const auto diceHover = hoverZone == 5;
+    const auto centre = diceBounds.toFloat().getCentre();
+    const auto s = (float) (diceBounds.getHeight() - 8);
+    const auto turn = juce::AffineTransform::rotation (flash * 6.2831855f, centre.x, centre.y);
+
+    juce::Path body;
+    body.addRoundedRectangle (centre.x - s / 2.0f, centre.y - s / 2.0f, s, s, 4.0f);
+    g.setColour (kCoral.withAlpha (diceHover ? 0.35f : 0.18f));
+    g.fillPath (body, turn);
+    g.setColour (diceHover ? kCoral : kCoral.withAlpha (0.8f));
+    g.strokePath (body, juce::PathStrokeType (1.3f), turn);
+
+    g.setColour (kWhite);
+
+    for (int i = 0; i < diceFace; ++i)
+    {
+        const auto* pip = kDicePips[diceFace][i];
+        const auto p = juce::Point<float> (centre.x + 0.26f * s * pip[0], centre.y + 0.26f * s * pip[1])
+                           .transformedBy (turn);
+        g.fillEllipse (p.x - 1.4f, p.y - 1.4f, 2.8f, 2.8f);
+    }
+}
+
+juce::PopupMenu PresetBar::buildPresetMenu (const juce::Array<juce::File>& files) const
+{
+    const auto& presets = audioProcessor.presetManager;
+    const auto& factory = PresetManager::getFactoryPresets();
+    const auto currentName = presets.getCurrentPresetName();
+
+    juce::PopupMenu menu;
+    menu.addSectionHeader ("PRESETS D'USINE");
+
+    for (int i = 0; i < (int) factory.size(); ++i)
+        menu.addItem (i + 1, factory[(size_t) i].name, true, presets.currentFactoryIndex == i);
+
+    menu.addSectionHeader ("MES PRESETS");
+
+    if (files.isEmpty())
+        menu.addItem (-1, "(aucun pour l'instant, clique sur SAVE)", false, false);
+
+    for (int i = 0; i < juce::jmin (files.size(), kMaxMenuFiles); ++i)
+    {
+        const auto text = files.getReference (i).getFileNameWithoutExtension();
+        menu.addItem (kFirstFileId + i, text, true, presets.currentFactoryIndex < 0 && text == currentName);
+    }
+
+    menu.addSeparator();
+    menu.addItem (kSaveId, juce::String::fromUTF8 ("Enregistrer les réglages actuels..."), true, false);
+    menu.addItem (kRandomId, "Random (tout au hasard)", true, false);
+    menu.addItem (kFolderId, "Ouvrir le dossier des presets", true, false);
+    return menu;
+}
+
+void PresetBar::showPresetMenu()
+{
+    const auto files = audioProcessor.presetManager.getUserPresetFiles();
+    const auto options = juce::PopupMenu::Options()
+                             .withTargetComponent (this)
+                             .withMinimumWidth (nameBounds.getWidth());
+
+    buildPresetMenu (files).showMenuAsync (options, [bar = SafePointer<PresetBar> (this), files] (int result)
+                                           { handleMenuResult (bar, files, result); });
+}
+
+void PresetBar::handleMenuResult (SafePointer<PresetBar> bar, const juce::Array<juce::File>& files, int result)
+{
+    if (bar == nullptr || result < 1)
+        return;
+
+    auto& presets = bar->audioProcessor.presetManager;
+
+    if (result < kFirstFileId)
+        presets.loadFactoryPreset (result - 1);
+    else if (result < kSaveId)
+        presets.loadPresetFile (files[result - kFirstFileId]);
+    else if (result == kSaveId)
+        bar->showSaveDialog();
+    else if (result == kFolderId && bar->revealFolder)
+        bar->revealFolder (getPresetFolder());
+    else if (result == kRandomId)
+        bar->rollDice();
+
+    bar->refresh();
+}
+
+std::unique_ptr<juce::AlertWindow> PresetBar::createSaveDialog()
+{
+    auto dialog = std::make_unique<juce::AlertWindow> ("Enregistrer le preset", "Nom du preset :",
+                                                       juce::MessageBoxIconType::NoIcon, this);
+
+    // A random preset's name is no name to keep: the user is asked for one instead.
+    const auto name = audioProcessor.presetManager.getCurrentPresetName();
+    dialog->addTextEditor ("name", name.startsWith ("Random") ? juce::String() : name, {}, false);
+
+    dialog->addButton ("Enregistrer", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    dialog->addButton ("Annuler", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    return dialog;
+}
+
+void PresetBar::showSaveDialog()
+{
+    // The dialog deletes itself once its callback has run.
+    auto* dialog = createSaveDialog().release();
+    dialog->enterModalState (true,
+                             juce::ModalCallbackFunction::create ([bar = SafePointer<PresetBar> (this), dialog] (int result)
+                                                                  { handleSaveDialogResult (bar, dialog, result); }),
+                             true);
+}
+
+void PresetBar::handleSaveDialogResult (SafePointer<PresetBar> bar, juce::AlertWindow* dialog, int result)
+{
+    if (result != 1 || bar == nullptr)
+        return;
+
+    bar->audioProcessor.presetManager.saveUserPreset (dialog->getTextEditorContents ("name"));
+    bar->refresh();
+}

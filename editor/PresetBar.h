@@ -1,0 +1,75 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+class VossmereAudioProcessor;
+
+// The strip at the top of the editor: previous and next buttons around the name box, then SAVE and
+// the dice. Which preset is current belongs to the preset manager; the bar only mirrors its name,
+// and the editor's timer keeps the mirror fresh through refresh(), whoever changed the preset.
+class PresetBar : public juce::Component
+{
+public:
+    explicit PresetBar (VossmereAudioProcessor& processor);
+    ~PresetBar() override;
+
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    // Re-reads the preset name and steps the dice animation; the editor calls it on every tick.
+    void refresh();
+
+    // Steps through factory presets then user files, wrapping at both ends; delta is -1 or +1.
+    void stepPreset (int delta);
+
+    // A random preset, with the dice turning and showing a fresh face.
+    void rollDice();
+
+    // 0 for none (the gaps between the pieces included), else 1 previous, 2 name box, 3 next,
+    // 4 SAVE, 5 dice.
+    int zoneAt (juce::Point<int> position) const;
+    juce::Rectangle<int> getZoneBounds (int zone) const;
+
+    void showPresetMenu();
+    void showSaveDialog();
+
+    // The menu as the current state would show it, for the user files given. Ids: factory presets
+    // 1 to 10, user files from 100, commands 1000 (save), 1001 (folder), 1002 (random).
+    juce::PopupMenu buildPresetMenu (const juce::Array<juce::File>& files) const;
+
+    // The save dialog, built but not shown.
+    std::unique_ptr<juce::AlertWindow> createSaveDialog();
+
+    // Both results may arrive after the host has closed the editor, so the bar is reached only
+    // through the safe pointer. `files` is the list the menu showed: an id names the file the user
+    // saw, whatever happened to the folder meanwhile.
+    static void handleMenuResult (juce::Component::SafePointer<PresetBar> bar,
+                                  const juce::Array<juce::File>& files, int result);
+    static void handleSaveDialogResult (juce::Component::SafePointer<PresetBar> bar,
+                                        juce::AlertWindow* dialog, int result);
+
+    // Shows a folder in the file manager. Replaceable so that tests never launch one.
+    std::function<void (const juce::File&)> revealFolder = [] (const juce::File& folder) { folder.revealToUser(); };
+
+    const juce::String& getDisplayedName() const noexcept { return displayedName; }
+    float getFlash() const noexcept { return flash; }
+    int getDiceFace() const noexcept { return diceFace; }
+
+private:
+    void drawButtonBackground (juce::Graphics& g, juce::Rectangle<int> bounds, bool hover, bool accent);
+
+    VossmereAudioProcessor& audioProcessor;
+    juce::Rectangle<int> prevBounds, nameBounds, nextBounds, saveBounds, diceBounds;
+    int hoverZone = 0;
+    juce::String displayedName;
+    float flash = 0.0f;
+    int diceFace = 5;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBar)
+};

@@ -1,0 +1,648 @@
+#include <gtest/gtest.h>
+
+#include "editor/PresetBar.h"
+#include "engine/VossmereAudioProcessor.h"
+#include "presets/PresetFolder.h"
+#include "tests/editor/EditorProbe.h"
+
+#include <functional>
+#include <set>
+
+namespace
+{
+const juce::String factoryNames[] { "Still Water",    "Tidal Sweep",     "Rain on Glass", "Deep Current",
+                                    "Hypnotic Pulse", "Riptide",         "Surface Shimmer",
+                                    "Whirlpool",      "Frozen Lake",     "Monsoon" };
+
+// Runs queued message-thread callbacks, and those they queue in turn, until `done` holds or a second
+// has passed.
+bool runMessagesUntil (const std::function<bool()>& done)
+{
+    const auto end = juce::Time::getMillisecondCounter() + 1000;
+
+    while (! done() && juce::Time::getMillisecondCounter() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+
+    return done();
+}
+
+juce::AlertWindow* openDialog()
+{
+    return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+}
+
+struct MenuEntry
+{
+    int id;
+    juce::String text;
+    bool enabled, ticked, header, separator;
+
+    bool operator== (const MenuEntry& other) const
+    {
+        return std::tie (id, text, enabled, ticked, header, separator)
+               == std::tie (other.id, other.text, other.enabled, other.ticked, other.header, other.separator);
+    }
+};
+
+std::ostream& operator<< (std::ostream& os, const MenuEntry& e)
+{
+    return os << "{" << e.id << ", \"" << e.text << "\", enabled " << e.enabled << ", ticked " << e.ticked
+              << ", header " << e.header << ", separator " << e.separator << "}";
+}
+
+MenuEntry header (const juce::String& text) { return { 0, text, true, false, true, false }; }
+MenuEntry item (int id, const juce::String& text, bool ticked = false) { return { id, text, true, ticked, false, false }; }
+
+std::vector<MenuEntry> entriesOf (const juce::PopupMenu& menu)
+{
+    std::vector<MenuEntry> entries;
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& i = it.getItem();
+        entries.push_back ({ i.itemID, i.text, i.isEnabled, i.isTicked, i.isSectionHeader, i.isSeparator });
+    }
+
+    return entries;
+}
+
+std::vector<int> tickedIds (const juce::PopupMenu& menu)
+{
+    std::vector<int> ids;
+
+    for (const auto& e : entriesOf (menu))
+        if (e.ticked)
+            ids.push_back (e.id);
+
+    return ids;
+}
+
+juce::MouseEvent clickAt (juce::Component& target, juce::Point<int> position)
+{
+    return probe::mouseAt (target, (float) position.x, (float) position.y);
+}
+
+class PresetBarTest : public testing::Test
+{
+protected:
+    PresetBarTest()
+    {
+        folder.deleteRecursively();
+        folder.createDirectory();
+        bar->setBounds (0, 0, 400, 26);
+        bar->revealFolder = [this] (const juce::File& f) { revealed.add (f); };
+    }
+
+    ~PresetBarTest() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+
+        if (auto* dialog = openDialog())
+            dialog->exitModalState (0);
+
+        probe::runPendingMessages();
+        folder.deleteRecursively();
+    }
+
+    // A valid preset file holding the current settings, named as given.
+    juce::File writePreset (const juce::String& name)
+    {
+        const auto file = folder.getChildFile (name + ".vmpreset");
+        processor.apvts.copyState().createXml()->writeTo (file);
+        return file;
+    }
+
+    void writePresets (std::initializer_list<const char*> names)
+    {
+        for (auto* name : names)
+            writePreset (name);
+    }
+
+    PresetManager& presets() { return processor.presetManager; }
+
+    const juce::File folder = getPresetFolder();
+    VossmereAudioProcessor processor;
+    std::unique_ptr<PresetBar> bar = std::make_unique<PresetBar> (processor);
+    juce::Array<juce::File> revealed;
+};
+
+TEST_F (PresetBarTest, LaysOutFivePiecesWithGapsAtEditorSize)
+{
+    const std::pair<int, juce::Rectangle<int>> expected[] {
+        { 1, { 0, 0, 26, 26 } }, { 2, { 29, 0, 244, 26 } }, { 3, { 276, 0, 26, 26 } },
+        { 4, { 310, 0, 54, 26 } }, { 5, { 370, 0, 30, 26 } },
+    };
+
+    for (const auto& [zone, bounds] : expected)
+        EXPECT_EQ (bar->getZoneBounds (zone), bounds) << "zone " << zone;
+}
+
+TEST_F (PresetBarTest, HitTestCoversEachPieceAndNotTheGaps)
+{
+    // Every column of the bar, first to last, with the zone it belongs to.
+    std::vector<int> expected;
+    const std::pair<int, int> runs[] { { 1, 26 }, { 0, 3 }, { 2, 244 }, { 0, 3 }, { 3, 26 },
+                                       { 0, 8 }, { 4, 54 }, { 0, 6 }, { 5, 30 } };
+
+    for (auto [zone, width] : runs)
+        expected.insert (expected.end(), (size_t) width, zone);
+
+    ASSERT_EQ (expected.size(), 400u);
+
+    for (int x = 0; x < 400; ++x)
+        for (int y : { 0, 13, 25 })
+            EXPECT_EQ (bar->zoneAt ({ x, y }), expected[(size_t) x]) << x << ", " << y;
+
+    for (auto p : { juce::Point<int> { -1, 10 }, { 400, 10 }, { 10, 26 }, { 100, -1 } })
+        EXPECT_EQ (bar->zoneAt (p), 0) << p.toString();
+}
+
+TEST_F (PresetBarTest, StepsThroughFactoryPresetsThenUserFiles)
+{
+    using Setup = std::function<void (PresetManager&)>;
+    const Setup newInstance = [] (PresetManager&) {};
+    const auto factory = [] (int i) { return Setup ([i] (PresetManager& p) { p.loadFactoryPreset (i); }); };
+    const auto file = [this] (const char* name)
+    { return Setup ([this, name] (PresetManager& p) { p.loadPresetFile (folder.getChildFile (juce::String (name) + ".vmpreset")); }); };
+    const Setup random = [] (PresetManager& p) { p.randomise(); };
+    const Setup restoredStillWater = [] (PresetManager& p) { p.setCurrentPresetName ("Still Water"); };
+
+    struct Case
+    {
+        const char* what;
+        std::initializer_list<const char*> files;
+        Setup setup;
+        int delta;
+        juce::String expectedName;
+        int expectedIndex;
+    };
+
+    const Case cases[] {
+        { "new instance, next", {}, newInstance, +1, "Still Water", 0 },
+        { "new instance, previous, no files", {}, newInstance, -1, "Monsoon", 9 },
+        { "new instance, previous, with files", { "a", "b", "c" }, newInstance, -1, "c", -1 },
+        { "first factory, previous, no files", {}, factory (0), -1, "Monsoon", 9 },
+        { "first factory, previous, with files", { "a", "b", "c" }, factory (0), -1, "c", -1 },
+        { "last factory, next, with files", { "a", "b" }, factory (9), +1, "a", -1 },
+        { "factory in the middle, next", {}, factory (4), +1, "Riptide", 5 },
+        { "first file, previous", { "a", "b" }, file ("a"), -1, "Monsoon", 9 },
+        { "first file, next", { "a", "b" }, file ("a"), +1, "b", -1 },
+        { "last file, next wraps", { "a", "b", "c" }, file ("c"), +1, "Still Water", 0 },
+        { "factory index beats a same-named file", { "Deep Current", "zeta" }, factory (3), +1, "Hypnotic Pulse", 4 },
+        { "random preset, next", { "a", "b" }, random, +1, "Still Water", 0 },
+        { "random preset, previous", { "a", "b" }, random, -1, "b", -1 },
+        { "file names match case-sensitively", { "still water", "zz" }, restoredStillWater, +1, "Still Water", 0 },
+        { "restored name of a file", { "still water", "zz" },
+          [] (PresetManager& p) { p.setCurrentPresetName ("still water"); }, +1, "zz", -1 },
+        { "the last file of the current name wins", { "Twice", "zz" },
+          [this] (PresetManager& p)
+          {
+              folder.getChildFile ("Twice.vmpreset").copyFileTo (folder.getChildFile ("Twice.VMPRESET"));
+              p.setCurrentPresetName ("Twice");
+          },
+          +1, "zz", -1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        folder.deleteRecursively();
+        folder.createDirectory();
+        writePresets (c.files);
+
+        VossmereAudioProcessor fresh;
+        PresetBar freshBar (fresh);
+        c.setup (fresh.presetManager);
+
+        freshBar.stepPreset (c.delta);
+
+        EXPECT_EQ (fresh.presetManager.getCurrentPresetName(), c.expectedName) << c.what;
+        EXPECT_EQ (fresh.presetManager.currentFactoryIndex, c.expectedIndex) << c.what;
+        EXPECT_EQ (freshBar.getDisplayedName(), c.expectedName) << c.what;
+    }
+}
+
+TEST_F (PresetBarTest, UnreadableFileLeavesThePresetAsItWas)
+{
+    folder.getChildFile ("broken.vmpreset").replaceWithText ("not a preset");
+    presets().loadFactoryPreset (9);
+
+    bar->stepPreset (+1);
+
+    EXPECT_EQ (presets().getCurrentPresetName(), "Monsoon");
+    EXPECT_EQ (presets().currentFactoryIndex, 9);
+    EXPECT_EQ (bar->getDisplayedName(), "Monsoon");
+}
+
+TEST_F (PresetBarTest, ClicksActOnTheirZoneOnly)
+{
+    bar->mouseDown (clickAt (*bar, { 27, 13 }));
+    bar->mouseDown (clickAt (*bar, { 305, 13 }));
+    EXPECT_EQ (presets().getCurrentPresetName(), "Init");
+    EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
+    EXPECT_EQ (openDialog(), nullptr);
+
+    bar->mouseDown (clickAt (*bar, { 289, 13 }));
+    EXPECT_EQ (presets().getCurrentPresetName(), "Still Water");
+
+    bar->mouseDown (clickAt (*bar, { 0, 0 }));
+    EXPECT_EQ (presets().getCurrentPresetName(), "Monsoon");
+
+    bar->mouseDown (clickAt (*bar, { 399, 25 }));
+    EXPECT_EQ (presets().getCurrentPresetName(), "Random #1");
+
+    bar->mouseDown (clickAt (*bar, { 150, 13 }));
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+
+    bar->mouseDown (clickAt (*bar, { 310, 0 }));
+    ASSERT_NE (openDialog(), nullptr);
+    EXPECT_EQ (openDialog()->getName(), "Enregistrer le preset");
+}
+
+TEST_F (PresetBarTest, RefreshFollowsTheNameWhoeverChangesIt)
+{
+    EXPECT_EQ (bar->getDisplayedName(), "Init");
+
+    presets().setCurrentPresetName ("Elsewhere");
+    EXPECT_EQ (bar->getDisplayedName(), "Init");
+    bar->refresh();
+    EXPECT_EQ (bar->getDisplayedName(), "Elsewhere");
+
+    presets().setCurrentPresetName ("");
+    bar->refresh();
+    EXPECT_EQ (bar->getDisplayedName(), "");
+}
+
+TEST_F (PresetBarTest, DiceTurnDecaysOverThirtyFiveSteps)
+{
+    EXPECT_EQ (bar->getFlash(), 0.0f);
+    EXPECT_EQ (bar->getDiceFace(), 5);
+
+    bar->rollDice();
+    EXPECT_EQ (presets().getCurrentPresetName(), "Random #1");
+    EXPECT_EQ (bar->getDisplayedName(), "Random #1");
+    EXPECT_EQ (bar->getFlash(), 0.82f);
+
+    auto expected = 0.82f;
+    int steps = 1;
+
+    for (int tick = 0; tick < 100; ++tick)
+    {
+        const auto before = bar->getFlash();
+        bar->refresh();
+
+        if (bar->getFlash() == before)
+            continue;
+
+        expected *= 0.82f;
+        ++steps;
+        EXPECT_EQ (bar->getFlash(), expected);
+        EXPECT_GT (before, 0.001f);
+    }
+
+    EXPECT_EQ (steps, 35);
+    EXPECT_LE (bar->getFlash(), 0.001f);
+    EXPECT_GT (bar->getFlash(), 0.0f);
+
+    bar->rollDice();
+    EXPECT_EQ (bar->getFlash(), 0.82f);
+    EXPECT_EQ (presets().getCurrentPresetName(), "Random #2");
+}
+
+TEST_F (PresetBarTest, DiceFacesAreFreshDrawsFromOneToSix)
+{
+    std::set<int> faces;
+
+    for (int roll = 0; roll < 300; ++roll)
+    {
+        bar->rollDice();
+        faces.insert (bar->getDiceFace());
+    }
+
+    EXPECT_EQ (faces, (std::set<int> { 1, 2, 3, 4, 5, 6 }));
+}
+
+TEST_F (PresetBarTest, MenuListsFactoryPresetsFilesAndCommands)
+{
+    std::vector<MenuEntry> expected { header ("PRESETS D'USINE") };
+
+    for (int i = 0; i < 10; ++i)
+        expected.push_back (item (i + 1, factoryNames[i]));
+
+    expected.push_back (header ("MES PRESETS"));
+    const auto placeholderAt = expected.size();
+    expected.push_back ({ -1, "(aucun pour l'instant, clique sur SAVE)", false, false, false, false });
+    expected.push_back ({ 0, {}, true, false, false, true });
+    expected.push_back (item (1000, juce::String::fromUTF8 ("Enregistrer les réglages actuels...")));
+    expected.push_back (item (1002, "Random (tout au hasard)"));
+    expected.push_back (item (1001, "Ouvrir le dossier des presets"));
+
+    EXPECT_EQ (entriesOf (bar->buildPresetMenu ({})), expected);
+
+    writePresets ({ "cherry", "apple", "Banana" });
+    expected.erase (expected.begin() + (long) placeholderAt);
+    expected.insert (expected.begin() + (long) placeholderAt,
+                     { item (100, "apple"), item (101, "Banana"), item (102, "cherry") });
+
+    EXPECT_EQ (entriesOf (bar->buildPresetMenu (presets().getUserPresetFiles())), expected);
+}
+
+TEST_F (PresetBarTest, MenuTicksTheCurrentPresetOnly)
+{
+    writePresets ({ "Deep Current", "Random #1", "b" });
+    const auto files = presets().getUserPresetFiles();
+    ASSERT_EQ (files.size(), 3); // "b", "Deep Current", "Random #1"
+
+    const std::pair<const char*, std::function<void()>> steps[] {
+        { "new instance", [] {} },
+        { "factory 3", [this] { presets().loadFactoryPreset (3); } },
+        { "file b", [this] { presets().loadPresetFile (folder.getChildFile ("b.vmpreset")); } },
+        { "first random", [this] { presets().randomise(); } },
+        { "second random", [this] { presets().randomise(); } },
+        { "same name in other case", [this] { presets().setCurrentPresetName ("B"); } },
+    };
+    const std::vector<int> expected[] { {}, { 4 }, { 100 }, { 102 }, {}, {} };
+
+    for (size_t i = 0; i < std::size (steps); ++i)
+    {
+        steps[i].second();
+        EXPECT_EQ (tickedIds (bar->buildPresetMenu (files)), expected[i]) << steps[i].first;
+    }
+}
+
+TEST_F (PresetBarTest, MenuOffersNineHundredFilesAtMost)
+{
+    juce::Array<juce::File> files;
+
+    for (int i = 0; i < 905; ++i)
+        files.add (folder.getChildFile ("p" + juce::String (i).paddedLeft ('0', 4) + ".vmpreset"));
+
+    std::vector<int> ids;
+
+    for (const auto& e : entriesOf (bar->buildPresetMenu (files)))
+        if (e.id >= 100)
+            ids.push_back (e.id);
+
+    ASSERT_EQ (ids.size(), 903u);
+    EXPECT_EQ (ids[0], 100);
+    EXPECT_EQ (ids[899], 999);
+    EXPECT_EQ (std::vector<int> (ids.end() - 3, ids.end()), (std::vector<int> { 1000, 1002, 1001 }));
+}
+
+TEST_F (PresetBarTest, MenuResultsActOnTheChosenItem)
+{
+    writePresets ({ "a", "b" });
+    const auto files = presets().getUserPresetFiles();
+    const PresetBar::SafePointer<PresetBar> safeBar (bar.get());
+
+    struct Case
+    {
+        int result;
+        juce::String expectedName; // the bar refreshes, so it shows the same
+        int expectedIndex;
+    };
+
+    const Case cases[] {
+        { 1, "Still Water", 0 },  { 10, "Monsoon", 9 }, { 11, "Elsewhere", 7 }, { 99, "Elsewhere", 7 },
+        { 100, "a", -1 },         { 101, "b", -1 },     { 102, "Elsewhere", 7 }, { 999, "Elsewhere", 7 },
+        { 1003, "Elsewhere", 7 }, { 5000, "Elsewhere", 7 },
+    };
+
+    for (const auto& c : cases)
+    {
+        presets().loadFactoryPreset (7);
+        presets().setCurrentPresetName ("Elsewhere");
+
+        PresetBar::handleMenuResult (safeBar, files, c.result);
+
+        EXPECT_EQ (presets().getCurrentPresetName(), c.expectedName) << c.result;
+        EXPECT_EQ (presets().currentFactoryIndex, c.expectedIndex) << c.result;
+        EXPECT_EQ (bar->getDisplayedName(), c.expectedName) << c.result;
+    }
+
+    EXPECT_TRUE (revealed.isEmpty());
+    EXPECT_EQ (openDialog(), nullptr);
+}
+
+TEST_F (PresetBarTest, MenuCommandsAndDismissal)
+{
+    const PresetBar::SafePointer<PresetBar> safeBar (bar.get());
+    presets().setCurrentPresetName ("Elsewhere");
+
+    for (int dismissed : { 0, -1 })
+        PresetBar::handleMenuResult (safeBar, {}, dismissed);
+
+    EXPECT_EQ (bar->getDisplayedName(), "Init");
+
+    PresetBar::handleMenuResult (safeBar, {}, 1001);
+    ASSERT_EQ (revealed.size(), 1);
+    EXPECT_EQ (revealed[0], getPresetFolder());
+    EXPECT_EQ (bar->getDisplayedName(), "Elsewhere");
+
+    // Random goes through the dice, and the callback refreshes once more.
+    PresetBar::handleMenuResult (safeBar, {}, 1002);
+    EXPECT_EQ (bar->getDisplayedName(), "Random #1");
+    EXPECT_EQ (bar->getFlash(), 0.82f * 0.82f);
+
+    PresetBar::handleMenuResult (safeBar, {}, 1000);
+    ASSERT_NE (openDialog(), nullptr);
+    EXPECT_EQ (openDialog()->getName(), "Enregistrer le preset");
+}
+
+TEST_F (PresetBarTest, FileDeletedWhileTheMenuIsOpenChangesNothing)
+{
+    writePresets ({ "a", "b" });
+    const auto files = presets().getUserPresetFiles();
+    presets().loadFactoryPreset (2);
+    ASSERT_TRUE (files[0].deleteFile());
+
+    PresetBar::handleMenuResult (bar.get(), files, 100);
+
+    EXPECT_EQ (presets().getCurrentPresetName(), "Rain on Glass");
+    EXPECT_EQ (presets().currentFactoryIndex, 2);
+
+    // The ids keep naming the files the menu showed, though the folder has changed.
+    PresetBar::handleMenuResult (bar.get(), files, 101);
+    EXPECT_EQ (presets().getCurrentPresetName(), "b");
+}
+
+TEST_F (PresetBarTest, ResultsAfterTheBarIsGoneDoNothing)
+{
+    writePresets ({ "a" });
+    const auto files = presets().getUserPresetFiles();
+    const PresetBar::SafePointer<PresetBar> safeBar (bar.get());
+    const auto dialog = bar->createSaveDialog();
+    dialog->getTextEditor ("name")->setText ("Kept");
+    bar.reset();
+
+    for (int result : { 1, 10, 100, 1000, 1001, 1002 })
+        PresetBar::handleMenuResult (safeBar, files, result);
+
+    PresetBar::handleSaveDialogResult (safeBar, dialog.get(), 1);
+
+    EXPECT_EQ (presets().getCurrentPresetName(), "Init");
+    EXPECT_EQ (presets().currentFactoryIndex, -1);
+    EXPECT_EQ (presets().getUserPresetFiles().size(), 1);
+    EXPECT_TRUE (revealed.isEmpty());
+    EXPECT_EQ (openDialog(), nullptr);
+}
+
+TEST_F (PresetBarTest, RealMenuReturnsTheHighlightedItemOrNothing)
+{
+    bar->showPresetMenu();
+    auto* menu = juce::Component::getCurrentlyModalComponent();
+    ASSERT_NE (menu, nullptr);
+
+    // Dismissing it neither loads nor refreshes.
+    presets().setCurrentPresetName ("Elsewhere");
+    ASSERT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+    probe::runPendingMessages();
+    EXPECT_EQ (bar->getDisplayedName(), "Init");
+
+    bar->showPresetMenu();
+    menu = juce::Component::getCurrentlyModalComponent();
+    ASSERT_NE (menu, nullptr);
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+
+    EXPECT_TRUE (runMessagesUntil ([this] { return bar->getDisplayedName() == "Tidal Sweep"; }));
+    EXPECT_EQ (presets().currentFactoryIndex, 1);
+}
+
+TEST_F (PresetBarTest, MenuClosedWithTheEditorChangesNothing)
+{
+    bar->showPresetMenu();
+    auto* menu = juce::Component::getCurrentlyModalComponent();
+    ASSERT_NE (menu, nullptr);
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    bar.reset();
+
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    probe::runPendingMessages();
+
+    EXPECT_EQ (presets().getCurrentPresetName(), "Init");
+    EXPECT_EQ (presets().currentFactoryIndex, -1);
+}
+
+TEST_F (PresetBarTest, SaveDialogTextsAndButtons)
+{
+    const auto dialog = bar->createSaveDialog();
+
+    EXPECT_EQ (dialog->getName(), "Enregistrer le preset");
+    EXPECT_TRUE (dialog->getDescription().endsWith ("Nom du preset :"));
+    ASSERT_NE (dialog->getTextEditor ("name"), nullptr);
+    EXPECT_EQ (dialog->getTextEditor ("name")->getPasswordCharacter(), 0);
+    ASSERT_EQ (dialog->getNumButtons(), 2);
+
+    std::vector<std::tuple<juce::String, int, int>> buttons;
+
+    for (auto* child : dialog->getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (child))
+            for (int key : { juce::KeyPress::returnKey, juce::KeyPress::escapeKey })
+                if (button->isRegisteredForShortcut (juce::KeyPress (key)))
+                    buttons.emplace_back (button->getButtonText(), button->getCommandID(), key);
+
+    std::sort (buttons.begin(), buttons.end());
+    EXPECT_EQ (buttons, (std::vector<std::tuple<juce::String, int, int>> {
+                            { "Annuler", 0, juce::KeyPress::escapeKey },
+                            { "Enregistrer", 1, juce::KeyPress::returnKey } }));
+}
+
+TEST_F (PresetBarTest, SaveDialogOffersTheNameUnlessItIsRandom)
+{
+    const std::pair<std::function<void()>, juce::String> cases[] {
+        { [] {}, "Init" },
+        { [this] { presets().loadFactoryPreset (0); }, "Still Water" },
+        { [this] { presets().randomise(); }, "" },
+        { [this] { presets().setCurrentPresetName ("Randomness"); }, "" },
+        { [this] { presets().setCurrentPresetName ("random walk"); }, "random walk" },
+        { [this] { presets().setCurrentPresetName ("Rando"); }, "Rando" },
+    };
+
+    for (const auto& [setup, expected] : cases)
+    {
+        setup();
+        EXPECT_EQ (bar->createSaveDialog()->getTextEditorContents ("name"), expected)
+            << presets().getCurrentPresetName();
+    }
+}
+
+TEST_F (PresetBarTest, SaveDialogResultSavesTheTypedName)
+{
+    const auto dialog = bar->createSaveDialog();
+    const PresetBar::SafePointer<PresetBar> safeBar (bar.get());
+    const auto saved = folder.getChildFile ("My Pad.vmpreset");
+
+    dialog->getTextEditor ("name")->setText ("  My Pad  ");
+    PresetBar::handleSaveDialogResult (safeBar, dialog.get(), 0);
+    EXPECT_FALSE (saved.exists());
+    EXPECT_EQ (presets().getCurrentPresetName(), "Init");
+
+    PresetBar::handleSaveDialogResult (safeBar, dialog.get(), 1);
+    EXPECT_TRUE (saved.existsAsFile());
+    EXPECT_EQ (presets().getCurrentPresetName(), "My Pad");
+    EXPECT_EQ (bar->getDisplayedName(), "My Pad");
+
+    // A blank name saves nothing and keeps the name, though the bar still refreshes.
+    presets().setCurrentPresetName ("Elsewhere");
+    dialog->getTextEditor ("name")->setText ("   ");
+    PresetBar::handleSaveDialogResult (safeBar, dialog.get(), 1);
+    EXPECT_EQ (presets().getUserPresetFiles().size(), 1);
+    EXPECT_EQ (presets().getCurrentPresetName(), "Elsewhere");
+    EXPECT_EQ (bar->getDisplayedName(), "Elsewhere");
+}
+
+TEST_F (PresetBarTest, ReturnSavesAndEscapeCancelsTheOpenDialog)
+{
+    const auto press = [] (int key)
+    {
+        auto* dialog = openDialog();
+        ASSERT_NE (dialog, nullptr);
+        ASSERT_NE (dialog->getPeer(), nullptr);
+        dialog->getPeer()->handleKeyPress (juce::KeyPress (key));
+        EXPECT_TRUE (runMessagesUntil ([] { return openDialog() == nullptr; }));
+    };
+
+    presets().loadFactoryPreset (4);
+    bar->showSaveDialog();
+    press (juce::KeyPress::escapeKey);
+    EXPECT_TRUE (presets().getUserPresetFiles().isEmpty());
+    EXPECT_EQ (presets().currentFactoryIndex, 4);
+
+    bar->showSaveDialog();
+    ASSERT_NE (openDialog(), nullptr);
+    EXPECT_EQ (openDialog()->getTextEditorContents ("name"), "Hypnotic Pulse");
+    press (juce::KeyPress::returnKey);
+    EXPECT_TRUE (folder.getChildFile ("Hypnotic Pulse.vmpreset").existsAsFile());
+    EXPECT_EQ (presets().currentFactoryIndex, -1);
+
+    // Confirmed after the editor has closed: nothing is saved.
+    bar->showSaveDialog();
+    ASSERT_NE (openDialog(), nullptr);
+    openDialog()->getTextEditor ("name")->setText ("Too Late");
+    bar.reset();
+    press (juce::KeyPress::returnKey);
+    EXPECT_FALSE (folder.getChildFile ("Too Late.vmpreset").exists());
+    EXPECT_EQ (presets().getCurrentPresetName(), "Hypnotic Pulse");
+}
+
+TEST_F (PresetBarTest, UnrolledDiceShowsFiveUprightPips)
+{
+    juce::Image image (juce::Image::ARGB, 400, 26, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colour (0xff04121a));
+        bar->paint (g);
+    }
+
+    const auto isPip = [&] (float x, float y) { return image.getPixelAt ((int) x, (int) y).getBrightness() > 0.8f; };
+    const auto spacing = 0.26f * 18.0f;
+
+    for (auto [px, py] : { std::pair { 0, 0 }, { -1, -1 }, { 1, -1 }, { -1, 1 }, { 1, 1 } })
+        EXPECT_TRUE (isPip (385.0f + spacing * (float) px, 13.0f + spacing * (float) py)) << px << ", " << py;
+
+    for (auto px : { -1, 1 })
+        EXPECT_FALSE (isPip (385.0f + spacing * (float) px, 13.0f)) << px;
+}
+} // namespace
