@@ -51,7 +51,7 @@ VossmereAudioProcessorEditor::VossmereAudioProcessorEditor (VossmereAudioProcess
     setLookAndFeel (&look);
 
     addAndMakeVisible (waveDisplay);
-    // Slot: addAndMakeVisible (presetBar);
+    addAndMakeVisible (presetBar);
 
     syncToggle.setTooltip (text ("Vitesse libre (Hz) ou calée sur le tempo du projet"));
     reverseToggle.setTooltip (text ("Inverse le sens de déplacement de la vague"));
@@ -137,7 +137,7 @@ void VossmereAudioProcessorEditor::resized()
     const auto& page = panels[1];
     const auto& right = panels[2];
 
-    // Slot: presetBar.setBounds (246, 9, 400, 26);
+    presetBar.setBounds (246, 9, 400, 26);
     infoButton.setBounds (860, 13, 20, 20);
 
     if (aboutPanel != nullptr)
@@ -245,7 +245,7 @@ void VossmereAudioProcessorEditor::timerCallback()
     }
 
     tabBar.animate();
-    // Slot: presetBar.refresh();
+    presetBar.refresh();
     repaint();
 }
 

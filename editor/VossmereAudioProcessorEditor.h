@@ -10,6 +10,7 @@
 #include "editor/LiquidLook.h"
 #include "editor/LiquidMeter.h"
 #include "editor/PillToggle.h"
+#include "editor/PresetBar.h"
 #include "editor/TabBar.h"
 #include "editor/WaveDisplay.h"
 #include "engine/VossmereAudioProcessor.h"
@@ -44,7 +45,7 @@ private:
     LiquidLook look;
     juce::TooltipWindow tooltipWindow { this, 600 };
     WaveDisplay waveDisplay { audioProcessor };
-    // Slot: PresetBar presetBar { audioProcessor };
+    PresetBar presetBar { audioProcessor };
     PillToggle syncToggle { apvts, "sync", "SYNC", 0 };
     PillToggle reverseToggle { apvts, "reverse", "REV", 1 };
     PillToggle freezeToggle { apvts, "freeze", "FREEZE", 2 };

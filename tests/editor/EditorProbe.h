@@ -7,6 +7,7 @@
 #include "editor/Knob.h"
 #include "editor/LiquidMeter.h"
 #include "editor/PillToggle.h"
+#include "editor/PresetBar.h"
 #include "editor/TabBar.h"
 #include "editor/WaveDisplay.h"
 
@@ -42,6 +43,8 @@ inline juce::String describe (juce::Component& c)
         return "WaveDisplay";
     if (dynamic_cast<InfoButton*> (&c) != nullptr)
         return "InfoButton";
+    if (dynamic_cast<PresetBar*> (&c) != nullptr)
+        return "PresetBar";
     if (dynamic_cast<AboutPanel*> (&c) != nullptr)
         return "AboutPanel";
     if (dynamic_cast<LiquidMeter*> (&c) != nullptr)

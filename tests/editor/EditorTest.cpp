@@ -21,6 +21,7 @@ struct Row
 // Every child of the editor in z-order, back to front (the tooltip window stays in front of all).
 const Row layout[] {
     { "WaveDisplay", { 82, 74, 420, 208 }, always, "", "" },
+    { "PresetBar", { 246, 9, 400, 26 }, always, "", "" },
     { "PillToggle SYNC", { 82, 43, 74, 22 }, always, "sync", "Vitesse libre (Hz) ou calée sur le tempo du projet" },
     { "PillToggle REV", { 160, 43, 62, 22 }, always, "reverse", "Inverse le sens de déplacement de la vague" },
     { "PillToggle FREEZE", { 226, 43, 86, 22 }, always, "freeze", "Fige la vague à sa position actuelle" },
@@ -230,6 +231,22 @@ TEST_F (EditorTest, SyncSwapsTheRateKnobsAtTheNextTick)
     probe::clickTab (*editor, 2);
     probe::clickTab (*editor, 0);
     expectPageShown (0, true);
+}
+
+TEST_F (EditorTest, PresetBarShowsANameChangedElsewhereAtTheNextTick)
+{
+    auto* bar = probe::findWidget<PresetBar> (*editor, "PresetBar");
+    ASSERT_NE (bar, nullptr);
+
+    // As when the host restores a state that carries another preset name.
+    processor.presetManager.setCurrentPresetName ("Restored");
+    EXPECT_EQ (bar->getDisplayedName(), "Init");
+    editor->timerCallback();
+    EXPECT_EQ (bar->getDisplayedName(), "Restored");
+
+    bar->rollDice();
+    editor->timerCallback();
+    EXPECT_EQ (bar->getFlash(), 0.82f * 0.82f);
 }
 
 TEST_F (EditorTest, ANewEditorOpensOnMainWithTheCurrentSyncState)
