@@ -1,8 +1,73 @@
 #pragma once
 
-// Placeholder until the filter bank lands.
+#include "engine/Svf.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+// Nominal centre of a band: 64 bands spread logarithmically from 40 Hz to 16 kHz; 800 Hz when there
+// is at most one band.
+double bandCentreFrequency (int band, int numBands) noexcept;
+
+// The 64 band-pass filters of each channel, the band gains that follow the wave, the stereo width
+// weights, the make-up gain that keeps the summed bank near unity, and the analog drift. A plain
+// value: no heap memory, nothing virtual. Its state is open to the processor, which sets the band
+// targets and the release from the parameters, and to the tests.
 class FilterBank
 {
 public:
     static constexpr int kNumBands = 64;
+
+    template <typename Type>
+    using PerBand = std::array<Type, kNumBands>;
+
+    void prepare (double newSampleRate, int newNumBands) noexcept;
+    void reset() noexcept;
+
+    // Both recompute only for a real move (0.0001 or more), so they can be called every block.
+    void setQ (double newQ) noexcept;
+    void setWidth (float newWidth) noexcept;
+
+    void updateWidthGains() noexcept;
+    void updateCoefficients() noexcept;
+    void updateMakeupGain() noexcept;
+
+    // One drift step of dt seconds with the current analog amount; called once per sub-block.
+    void updateDrift (float analog, double dt) noexcept;
+
+    // Runs numSamples of the dry signal (after the input gain) through every band, gliding each band's
+    // gain towards its target, and writes the weighted band sums after the make-up gain.
+    void process (const float* dryL, const float* dryR, float* sumL, float* sumR, int numSamples) noexcept;
+
+    double sampleRate = 44100.0;
+    int numBands = 0;
+    double q = -1.0;      // -1 until coefficients are computed
+    float width = -1.0f;  // -1 until width gains are computed
+    float releaseCoef = 0.99f; // per-sample glide of the band gains
+    float makeupGain = 1.0f;
+
+    PerBand<double> centreHz {};
+    PerBand<Svf> leftFilters {};
+    PerBand<Svf> rightFilters {};
+    PerBand<float> smoothedGain {};
+    PerBand<float> targetGain {};
+    PerBand<float> widthGainL {};
+    PerBand<float> widthGainR {};
+
+    PerBand<float> pitchDrift {};
+    PerBand<float> levelDrift {};
+    PerBand<float> pitchWalk {};
+    PerBand<float> levelWalk {};
+    float analogAmount = 0.0f;
+    double driftTimer = 0.0;
+    bool driftActive = false;
+    uint32_t driftRng = 12345;
+
+private:
+    static constexpr std::size_t bandGroupSize = 8;
+
+    template <std::size_t groupSize>
+    void processGroup (std::size_t first, const float* dryL, const float* dryR, float* sumL, float* sumR,
+                       int numSamples) noexcept;
 };

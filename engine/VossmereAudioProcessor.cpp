@@ -128,11 +128,238 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
     return new VossmereAudioProcessor();
 }
 
+namespace
+{
+constexpr int maxSubBlockSize = 32;
+constexpr double defaultTempo = 120.0;
+constexpr double smootherRampSeconds = 0.02;
+constexpr float meterDecay = 0.8f;
+
+bool isOn (const std::atomic<float>* parameter) noexcept
+{
+    return parameter->load() > 0.5f;
+}
+
+float largestMagnitude (float peak, float a, float b) noexcept
+{
+    return std::max ({ peak, std::abs (a), std::abs (b) });
+}
+} // namespace
+
 void VossmereAudioProcessor::prepareToPlay (double newSampleRate, int)
 {
     sampleRate = newSampleRate;
+
+    filterBank.prepare (sampleRate, kNumBands);
+    filterBank.setQ (3.0);
+    filterBank.setWidth (1.0f);
+    filterBank.reset();
+
+    for (auto& modulator : modulators)
+        modulator.reset();
+
+    wavePhase = 0.0;
+
+    // Start from the current values, so that a restart does not ramp in from silence.
+    inGainSmoother.reset (sampleRate, smootherRampSeconds);
+    inGainSmoother.setCurrentAndTargetValue (juce::Decibels::decibelsToGain (inGainParam->load()));
+    outGainSmoother.reset (sampleRate, smootherRampSeconds);
+    outGainSmoother.setCurrentAndTargetValue (juce::Decibels::decibelsToGain (outGainParam->load()));
+    mixSmoother.reset (sampleRate, smootherRampSeconds);
+    mixSmoother.setCurrentAndTargetValue (mixParam->load());
 }
 
-void VossmereAudioProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
+// Runs on the audio thread: nothing here allocates, locks or waits. The JUCE calls on this path
+// (play head position, buffer pointers, smoothers, decibel conversion) are lock-free.
+void VossmereAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    juce::ScopedNoDenormals noDenormals;
+
+    const auto numSamples = buffer.getNumSamples();
+
+    if (numSamples == 0 || buffer.getNumChannels() < 2)
+        return;
+
+    if (getTotalNumInputChannels() == 1)
+        buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
+
+    filterBank.setQ ((double) resonanceParam->load());
+    filterBank.setWidth (widthParam->load());
+
+    const auto release = releaseParam->load();
+    const auto releaseMs = release < 1.0f ? 1.0f : release;
+    filterBank.releaseCoef = (float) std::exp (-1.0 / ((double) releaseMs * 0.001 * filterBank.sampleRate));
+
+    inGainSmoother.setTargetValue (juce::Decibels::decibelsToGain (inGainParam->load()));
+    outGainSmoother.setTargetValue (juce::Decibels::decibelsToGain (outGainParam->load()));
+    mixSmoother.setTargetValue (mixParam->load());
+
+    const auto sync = isOn (syncParam);
+    const auto freeze = isOn (freezeParam);
+    const auto direction = isOn (reverseParam) ? -1.0 : 1.0;
+    const auto beats = syncDivisionBeats ((int) syncDivParam->load());
+    const auto analog = analogParam->load();
+
+    auto bpm = defaultTempo;
+    auto hostLocked = false;
+    auto ppq = 0.0;
+
+    if (auto* hostPlayHead = getPlayHead())
+    {
+        if (const auto position = hostPlayHead->getPosition())
+        {
+            if (const auto tempo = position->getBpm())
+                bpm = *tempo;
+
+            if (const auto ppqPosition = position->getPpqPosition(); ppqPosition && position->getIsPlaying())
+            {
+                hostLocked = true;
+                ppq = *ppqPosition;
+            }
+        }
+    }
+
+    const auto rateHz = sync ? bpm / 60.0 / beats : (double) rateParam->load();
+
+    const auto multiply = multiplyParam->load();
+    const auto ripple = rippleParam->load();
+    const auto scan = scanParam->load();
+    const auto offset = offsetParam->load();
+    const auto invert = invertParam->load();
+    const auto gravity = gravityParam->load();
+
+    auto* left = buffer.getWritePointer (0);
+    auto* right = buffer.getWritePointer (1);
+    auto inPeak = 0.0f;
+    auto outPeak = 0.0f;
+    const auto phaseIncrement = rateHz * direction;
+
+    for (int start = 0; start < numSamples; start += maxSubBlockSize)
+    {
+        const auto n = std::min (maxSubBlockSize, numSamples - start);
+        const auto dt = (double) n / sampleRate;
+
+        if (! freeze)
+        {
+            if (sync && hostLocked)
+            {
+                // Locked to the host, the wave sits where the song position puts it, unwrapped, so that
+                // the ripple never jumps.
+                wavePhase = direction * (ppq + ((double) start / sampleRate) * bpm / 60.0) / beats;
+            }
+            else
+            {
+                const auto p = wavePhase + phaseIncrement * dt;
+                wavePhase = p - std::floor (p);
+            }
+        }
+
+        std::array<float, 3> modulation;
+
+        for (size_t m = 0; m < modulators.size(); ++m)
+        {
+            const auto shape = (int) modShapeParams[m]->load();
+            const auto rate = modRateParams[m]->load();
+            const auto depth = modDepthParams[m]->load();
+            modulation[m] = depth * modulators[m].advance (shape, rate, dt);
+        }
+
+        // The offset may leave 0..1 (the wave wraps anyway); invert and gravity may not.
+        const WaveParams params { multiply, ripple, scan,
+                                  offset + 0.5f * modulation[0],
+                                  std::clamp (invert + modulation[1], -1.0f, 1.0f),
+                                  std::clamp (gravity + 0.5f * modulation[2], 0.0f, 1.0f) };
+
+        filterBank.updateDrift (analog, dt);
+        updateBandTargets (params, depthParam->load());
+
+        std::array<float, maxSubBlockSize> dryL, dryR, sumL, sumR;
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto gIn = inGainSmoother.getNextValue();
+            dryL[(size_t) i] = gIn * left[start + i];
+            dryR[(size_t) i] = gIn * right[start + i];
+            inPeak = largestMagnitude (inPeak, dryL[(size_t) i], dryR[(size_t) i]);
+        }
+
+        filterBank.process (dryL.data(), dryR.data(), sumL.data(), sumR.data(), n);
+
+        const auto saturate = filterBank.analogAmount > 0.0001f;
+        const auto drive = 1.0f + 2.5f * filterBank.analogAmount;
+
+        for (int i = 0; i < n; ++i)
+        {
+            auto wetL = sumL[(size_t) i];
+            auto wetR = sumR[(size_t) i];
+
+            // Unity gain for small signals, a soft ceiling at ±1 / drive.
+            if (saturate)
+            {
+                wetL = std::tanh (drive * wetL) / drive;
+                wetR = std::tanh (drive * wetR) / drive;
+            }
+
+            const auto mix = mixSmoother.getNextValue();
+            const auto gOut = outGainSmoother.getNextValue();
+            const auto outL = ((wetL - dryL[(size_t) i]) * mix + dryL[(size_t) i]) * gOut;
+            const auto outR = ((wetR - dryR[(size_t) i]) * mix + dryR[(size_t) i]) * gOut;
+
+            left[start + i] = outL;
+            right[start + i] = outR;
+            outPeak = largestMagnitude (outPeak, outL, outR);
+        }
+    }
+
+    // The audio thread is the only writer, so a plain load and store is enough.
+    inputLevel.store (std::max (inputLevel.load (std::memory_order_relaxed) * meterDecay, inPeak));
+    outputLevel.store (std::max (outputLevel.load (std::memory_order_relaxed) * meterDecay, outPeak));
+}
+
+void VossmereAudioProcessor::updateBandTargets (const WaveParams& params, float depth) noexcept
+{
+    waveShape.prepare (wavePhase, params);
+
+    // The editor may see two successive sub-blocks mixed; it only draws them.
+    displayPhase.store (wavePhase, std::memory_order_relaxed);
+
+    const float published[] { params.multiply, params.ripple, params.scan,
+                              params.offset, params.invert, params.gravity };
+
+    for (size_t i = 0; i < displayWaveParams.size(); ++i)
+        displayWaveParams[i].store (published[i], std::memory_order_relaxed);
+
+    const auto areaLow = areaLowParam->load();
+    const auto areaHigh = areaHighParam->load();
+    const auto lo = std::min (areaHigh, areaLow);
+    const auto hi = std::max (areaHigh, areaLow);
+    const auto areaLin = juce::Decibels::decibelsToGain (areaGainParam->load());
+    const auto slope = areaSlopeParam->load();
+    const auto bands = filterBank.numBands;
+
+    for (int j = 0; j < bands; ++j)
+    {
+        // The zone works on the nominal centres; the drift does not move a band across an edge.
+        const auto fc = (float) filterBank.centreHz[(size_t) j];
+        const auto w = waveShape.evaluate ((float) j / (float) (bands - 1));
+        const auto waveLin = juce::Decibels::decibelsToGain ((1.0f - w) * (-depth));
+
+        auto octavesOutside = 0.0f;
+
+        if (lo > fc)
+            octavesOutside = std::log2 (lo / fc);
+
+        if (fc > hi)
+            octavesOutside = std::log2 (fc / hi);
+
+        const auto t = octavesOutside <= 0.0f ? 0.0f
+                     : slope <= 0.001f        ? 1.0f
+                                              : std::min (octavesOutside / slope, 1.0f);
+
+        const auto target = (areaLin - waveLin) * t + waveLin;
+        filterBank.targetGain[(size_t) j] = target;
+        bandLevels[(size_t) j].store (target, std::memory_order_relaxed);
+    }
+
+    displayBandCount.store (bands, std::memory_order_relaxed);
 }

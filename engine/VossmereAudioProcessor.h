@@ -53,9 +53,15 @@ public:
     std::atomic<float> inputLevel { 0.0f };
     std::atomic<float> outputLevel { 0.0f };
 
+    // Read-only views of the engine's state, for tests and benchmarks.
     double getSampleRateForEngine() const noexcept { return sampleRate; }
+    double getWavePhase() const noexcept { return wavePhase; }
+    const FilterBank& getFilterBank() const noexcept { return filterBank; }
+    const std::array<Modulator, 3>& getModulators() const noexcept { return modulators; }
 
 private:
+    void updateBandTargets (const WaveParams& params, float depth) noexcept;
+
     WaveShape waveShape;
     FilterBank filterBank;
     std::array<Modulator, 3> modulators;

@@ -31,7 +31,12 @@ float WaveShape::evaluate (float x) const noexcept
     const auto scan = (double) params.scan;
 
     // The travelling wave, blended into a standing wave that stays in place and breathes with the phase.
-    auto v = std::sin (twoPi * (d + phase)) * (1.0 - scan) + std::sin (twoPi * (d + 0.25)) * cosPhase * scan;
+    // A term whose weight is exactly zero would add only a signed zero, so its sine is skipped; the
+    // result is the same to the last bit.
+    auto v = scan != 1.0 ? std::sin (twoPi * (d + phase)) * (1.0 - scan) : 0.0;
+
+    if (scan != 0.0)
+        v += std::sin (twoPi * (d + 0.25)) * cosPhase * scan;
 
     if (params.ripple > 0.0f)
     {

@@ -1,0 +1,78 @@
+#include <benchmark/benchmark.h>
+
+#include "engine/VossmereAudioProcessor.h"
+#include "tests/support/FakePlayHead.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cstdlib>
+
+namespace
+{
+void setParameter (VossmereAudioProcessor& processor, const char* id, float value)
+{
+    auto* parameter = processor.apvts.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+// Arguments: sample rate, block size, analog (0 or 1), sync (0 or 1). Everything else at its default.
+void processBlock (benchmark::State& state)
+{
+    const auto sampleRate = (double) state.range (0);
+    const auto blockSize = (int) state.range (1);
+
+    VossmereAudioProcessor processor;
+    setParameter (processor, "analog", (float) state.range (2));
+    setParameter (processor, "sync", (float) state.range (3));
+
+    FakePlayHead host;
+    host.play (120.0, 0.0);
+    processor.setPlayHead (&host);
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::Random random (1);
+    juce::MidiBuffer midi;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (channel, i, random.nextFloat() * 0.5f - 0.25f);
+        state.ResumeTiming();
+
+        processor.processBlock (buffer, midi);
+        host.advance (blockSize, sampleRate);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    const auto samples = (double) state.iterations() * blockSize;
+    state.counters["samples/s"] = benchmark::Counter (samples, benchmark::Counter::kIsRate);
+    state.counters["realtime"] = benchmark::Counter (samples / sampleRate, benchmark::Counter::kIsRate);
+}
+
+BENCHMARK (processBlock)
+    ->ArgNames ({ "rate", "block", "analog", "sync" })
+    ->ArgsProduct ({ { 44100, 48000, 96000 }, { 32, 128, 512, 2048 }, { 0, 1 }, { 0, 1 } })
+    ->Unit (benchmark::kMicrosecond);
+} // namespace
+
+int main (int argc, char** argv)
+{
+    benchmark::Initialize (&argc, argv);
+
+    // The processor's preset manager touches the preset folder; keep it out of the user's home.
+    const auto home = juce::File::createTempFile ("vossmere-bench-home");
+    home.createDirectory();
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        benchmark::RunSpecifiedBenchmarks();
+    }
+
+    benchmark::Shutdown();
+    home.deleteRecursively();
+    return 0;
+}
