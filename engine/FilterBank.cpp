@@ -6,13 +6,19 @@
 #include <cmath>
 #include <complex>
 
-// The bank is the plug-in's hot loop. Where the loader can choose, it runs an AVX2 build of it on CPUs
-// that have AVX2. Without FMA, which stays off, every result is the same to the bit as the baseline's.
-#if defined (__GNUC__) && defined (__x86_64__) && defined (__linux__)
+// The bank is the plug-in's hot loop. Built with GCC for x86-64 Linux, the loader runs an AVX2 build
+// of it on CPUs that have AVX2. Without FMA, which stays off, every result is the same to the bit as
+// the baseline's. (Clang 14 only resolves such clones for callers that see the attribute, so it gets
+// the baseline alone.)
+#if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && defined (__linux__)
  #define VOSSMERE_WIDEST_VECTORS __attribute__ ((target_clones ("avx2", "default")))
- #define VOSSMERE_FORCE_INLINE __attribute__ ((always_inline)) inline
 #else
  #define VOSSMERE_WIDEST_VECTORS
+#endif
+
+#if defined (__GNUC__)
+ #define VOSSMERE_FORCE_INLINE __attribute__ ((always_inline)) inline
+#else
  #define VOSSMERE_FORCE_INLINE inline
 #endif
 

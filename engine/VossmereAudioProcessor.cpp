@@ -254,66 +254,77 @@ void VossmereAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
             }
         }
 
-        std::array<float, 3> modulation;
-
-        for (size_t m = 0; m < modulators.size(); ++m)
-        {
-            const auto shape = (int) modShapeParams[m]->load();
-            const auto rate = modRateParams[m]->load();
-            const auto depth = modDepthParams[m]->load();
-            modulation[m] = depth * modulators[m].advance (shape, rate, dt);
-        }
-
-        // The offset may leave 0..1 (the wave wraps anyway); invert and gravity may not.
-        const WaveParams params { multiply, ripple, scan,
-                                  offset + 0.5f * modulation[0],
-                                  std::clamp (invert + modulation[1], -1.0f, 1.0f),
-                                  std::clamp (gravity + 0.5f * modulation[2], 0.0f, 1.0f) };
-
+        const auto params = modulateWave ({ multiply, ripple, scan, offset, invert, gravity }, dt);
         filterBank.updateDrift (analog, dt);
         updateBandTargets (params, depthParam->load());
-
-        std::array<float, maxSubBlockSize> dryL, dryR, sumL, sumR;
-
-        for (int i = 0; i < n; ++i)
-        {
-            const auto gIn = inGainSmoother.getNextValue();
-            dryL[(size_t) i] = gIn * left[start + i];
-            dryR[(size_t) i] = gIn * right[start + i];
-            inPeak = largestMagnitude (inPeak, dryL[(size_t) i], dryR[(size_t) i]);
-        }
-
-        filterBank.process (dryL.data(), dryR.data(), sumL.data(), sumR.data(), n);
-
-        const auto saturate = filterBank.analogAmount > 0.0001f;
-        const auto drive = 1.0f + 2.5f * filterBank.analogAmount;
-
-        for (int i = 0; i < n; ++i)
-        {
-            auto wetL = sumL[(size_t) i];
-            auto wetR = sumR[(size_t) i];
-
-            // Unity gain for small signals, a soft ceiling at ±1 / drive.
-            if (saturate)
-            {
-                wetL = std::tanh (drive * wetL) / drive;
-                wetR = std::tanh (drive * wetR) / drive;
-            }
-
-            const auto mix = mixSmoother.getNextValue();
-            const auto gOut = outGainSmoother.getNextValue();
-            const auto outL = ((wetL - dryL[(size_t) i]) * mix + dryL[(size_t) i]) * gOut;
-            const auto outR = ((wetR - dryR[(size_t) i]) * mix + dryR[(size_t) i]) * gOut;
-
-            left[start + i] = outL;
-            right[start + i] = outR;
-            outPeak = largestMagnitude (outPeak, outL, outR);
-        }
+        processSamples (left + start, right + start, n, inPeak, outPeak);
     }
 
     // The audio thread is the only writer, so a plain load and store is enough.
     inputLevel.store (std::max (inputLevel.load (std::memory_order_relaxed) * meterDecay, inPeak));
     outputLevel.store (std::max (outputLevel.load (std::memory_order_relaxed) * meterDecay, outPeak));
+}
+
+WaveParams VossmereAudioProcessor::modulateWave (const WaveParams& base, double dt) noexcept
+{
+    std::array<float, 3> modulation;
+
+    for (size_t m = 0; m < modulators.size(); ++m)
+    {
+        const auto shape = (int) modShapeParams[m]->load();
+        const auto rate = modRateParams[m]->load();
+        const auto depth = modDepthParams[m]->load();
+        modulation[m] = depth * modulators[m].advance (shape, rate, dt);
+    }
+
+    // The offset may leave 0..1 (the wave wraps anyway); invert and gravity may not.
+    auto params = base;
+    params.offset = base.offset + 0.5f * modulation[0];
+    params.invert = std::clamp (base.invert + modulation[1], -1.0f, 1.0f);
+    params.gravity = std::clamp (base.gravity + 0.5f * modulation[2], 0.0f, 1.0f);
+    return params;
+}
+
+void VossmereAudioProcessor::processSamples (float* left, float* right, int numSamples,
+                                             float& inPeak, float& outPeak) noexcept
+{
+    std::array<float, maxSubBlockSize> dryL, dryR, sumL, sumR;
+
+    for (size_t i = 0; i < (size_t) numSamples; ++i)
+    {
+        const auto gIn = inGainSmoother.getNextValue();
+        dryL[i] = gIn * left[i];
+        dryR[i] = gIn * right[i];
+        inPeak = largestMagnitude (inPeak, dryL[i], dryR[i]);
+    }
+
+    filterBank.process (dryL.data(), dryR.data(), sumL.data(), sumR.data(), numSamples);
+
+    const auto saturate = filterBank.analogAmount > 0.0001f;
+    const auto drive = 1.0f + 2.5f * filterBank.analogAmount;
+
+    for (size_t i = 0; i < (size_t) numSamples; ++i)
+    {
+        auto wetL = sumL[i];
+        auto wetR = sumR[i];
+
+        // Unity gain for small signals, a soft ceiling at ±1 / drive.
+        if (saturate)
+        {
+            wetL = std::tanh (drive * wetL) / drive;
+            wetR = std::tanh (drive * wetR) / drive;
+        }
+
+        // The dry signal already carries the input gain.
+        const auto mix = mixSmoother.getNextValue();
+        const auto gOut = outGainSmoother.getNextValue();
+        const auto outL = ((wetL - dryL[i]) * mix + dryL[i]) * gOut;
+        const auto outR = ((wetR - dryR[i]) * mix + dryR[i]) * gOut;
+
+        left[i] = outL;
+        right[i] = outR;
+        outPeak = largestMagnitude (outPeak, outL, outR);
+    }
 }
 
 void VossmereAudioProcessor::updateBandTargets (const WaveParams& params, float depth) noexcept

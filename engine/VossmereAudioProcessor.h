@@ -60,7 +60,10 @@ public:
     const std::array<Modulator, 3>& getModulators() const noexcept { return modulators; }
 
 private:
+    // The steps of one sub-block of at most 32 samples, after the wave phase.
+    WaveParams modulateWave (const WaveParams& base, double dt) noexcept;
     void updateBandTargets (const WaveParams& params, float depth) noexcept;
+    void processSamples (float* left, float* right, int numSamples, float& inPeak, float& outPeak) noexcept;
 
     WaveShape waveShape;
     FilterBank filterBank;
