@@ -30,23 +30,25 @@ void processBlock (benchmark::State& state)
     processor.setPlayHead (&host);
     processor.prepareToPlay (sampleRate, blockSize);
 
-    juce::AudioBuffer<float> buffer (2, blockSize);
+    // The same noise goes into every block, copied in from a source (about 1 % of the time), so that the
+    // signal stays at a steady level.
+    juce::AudioBuffer<float> source (2, blockSize), buffer (2, blockSize);
     juce::Random random (1);
     juce::MidiBuffer midi;
 
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < blockSize; ++i)
+            source.setSample (channel, i, random.nextFloat() * 0.5f - 0.25f);
+
     for (auto _ : state)
     {
-        state.PauseTiming();
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < blockSize; ++i)
-                buffer.setSample (channel, i, random.nextFloat() * 0.5f - 0.25f);
-        state.ResumeTiming();
-
+        buffer.makeCopyOf (source, true);
         processor.processBlock (buffer, midi);
         host.advance (blockSize, sampleRate);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
+    // "realtime" is the real-time factor: seconds of audio processed per second, on one core.
     const auto samples = (double) state.iterations() * blockSize;
     state.counters["samples/s"] = benchmark::Counter (samples, benchmark::Counter::kIsRate);
     state.counters["realtime"] = benchmark::Counter (samples / sampleRate, benchmark::Counter::kIsRate);
