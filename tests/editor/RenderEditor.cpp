@@ -3,7 +3,7 @@
 #include "editor/VossmereAudioProcessorEditor.h"
 #include "tests/editor/EditorProbe.h"
 
-// Renders the editor's three pages to editor-main.png, editor-advanced.png and editor-mod.png, with
+// Renders, after a second of noise through the engine, the editor's three pages to editor-main.png, editor-advanced.png and editor-mod.png, with
 // the meters showing a moderate input and an output just above 0 dB, and REV lit; then page MAIN
 // with a zone handle of the wave display held, to editor-zone-drag.png; last, the about panel open
 // over it, to editor-about.png.
@@ -18,11 +18,27 @@ int main (int argc, char** argv)
     const auto scale = argc > 2 ? juce::jmax (1.0f, (float) std::atof (argv[2])) : 1.0f;
 
     VossmereAudioProcessor processor;
-    processor.inputLevel = 0.3f;
-    processor.outputLevel = 1.2f;
 
     if (auto* reverse = processor.apvts.getParameter ("reverse"))
         reverse->setValueNotifyingHost (1.0f);
+
+    // A second of noise through the engine, so the bars show the wave's real band levels.
+    processor.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> audio (2, 512);
+    juce::MidiBuffer midi;
+    juce::Random noise (7);
+
+    for (int block = 0; block < 94; ++block)
+    {
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                audio.setSample (channel, i, 0.3f * (2.0f * noise.nextFloat() - 1.0f));
+
+        processor.processBlock (audio, midi);
+    }
+
+    processor.inputLevel = 0.3f;
+    processor.outputLevel = 1.2f;
 
     VossmereAudioProcessorEditor editor (processor);
 
