@@ -167,6 +167,27 @@ TEST (StateChunk, RejectedChunksLeaveTheStateExactlyAsItWas)
     malformed.append ("\0", 1);
     setLengthField (malformed, (juce::uint32) malformed.getSize() - 9);
 
+    auto chunkWithText = [&valid] (const std::string& text)
+    {
+        juce::MemoryBlock chunk (valid.getData(), 8);
+        chunk.append (text.data(), text.size());
+        chunk.append ("\0", 1);
+        setLengthField (chunk, (juce::uint32) text.size());
+        return chunk;
+    };
+
+    // JUCE's parser reads past the end of a text that stops inside a character or a character
+    // reference, expands these entities forever, and loops forever on an instruction followed by text
+    // inside an element.
+    const auto unclosed = validText.upToLastOccurrenceOf ("</PARAMETERS>", false, false).toStdString();
+    const auto withEntities = validText.replace ("?> <PARAMETERS",
+                                                 "?> <!DOCTYPE PARAMETERS [<!ENTITY a \"&b;&b;&b;\"><!ENTITY b \"x\">]> <PARAMETERS")
+                                       .replace ("presetName=\"", "presetName=\"&a;");
+
+    auto strayByte = valid;
+    const auto namePosition = validText.indexOf ("presetName=\"") + 12;
+    static_cast<char*> (strayByte.getData())[8 + namePosition] = (char) 0xff;
+
     const std::pair<const char*, juce::MemoryBlock> cases[] {
         { "empty", juce::MemoryBlock() },
         { "header only (8 bytes)", juce::MemoryBlock (valid.getData(), 8) },
@@ -176,6 +197,11 @@ TEST (StateChunk, RejectedChunksLeaveTheStateExactlyAsItWas)
         { "length INT_MIN", withLength (0x80000000u) },
         { "malformed XML", malformed },
         { "other root tag", chunkFromXml (otherRoot) },
+        { "text ending inside a character", chunkWithText (unclosed + "\xc3") },
+        { "text with a byte that is not UTF-8", strayByte },
+        { "text ending inside a character reference", chunkWithText (unclosed + "&#x1F") },
+        { "document type declaring entities", chunkWithText (withEntities.toStdString()) },
+        { "processing instruction in the root", chunkWithText (unclosed + "<?x?>y</PARAMETERS>") },
     };
 
     VossmereAudioProcessor processor;
@@ -267,6 +293,35 @@ TEST (StateChunk, AcceptsLenientChunksAndRestoresWhatTheyHold)
             ASSERT_NE (kept, nullptr);
             EXPECT_EQ (kept->getDoubleAttribute ("value"), extra->getDoubleAttribute ("value"));
         }
+    }
+}
+TEST (StateChunk, ValueTextsThatAreNotNumbersReadAsZeroAndInfinitiesAsTheRangeEnds)
+{
+    const std::pair<const char*, const char*> values[] {
+        { "rate", "nan" }, { "depth", "-NaN" }, { "resonance", "NAN" }, { "mix", "abc" },
+        { "areaLow", "inf" }, { "outGain", "-inf" },
+    };
+
+    juce::XmlElement xml ("PARAMETERS");
+    for (const auto& [id, text] : values)
+    {
+        auto* child = xml.createNewChildElement ("PARAM");
+        child->setAttribute ("id", id);
+        child->setAttribute ("value", text);
+    }
+
+    VossmereAudioProcessor processor;
+    restoreState (processor, chunkFromXml (xml));
+
+    const std::pair<const char*, float> expected[] {
+        { "rate", 0.0f }, { "depth", 0.0f }, { "resonance", 0.7f }, { "mix", 0.0f },
+        { "areaLow", 20000.0f }, { "outGain", -24.0f },
+    };
+
+    for (const auto& [id, value] : expected)
+    {
+        EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue (id)->load(), value) << id;
+        EXPECT_FLOAT_EQ (parameter (processor, id).convertFrom0to1 (parameter (processor, id).getValue()), value) << id;
     }
 }
 } // namespace

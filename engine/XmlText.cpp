@@ -1,0 +1,33 @@
+#include "engine/XmlText.h"
+
+#include <string_view>
+
+bool isSafeXmlText (const char* utf8, int numBytes)
+{
+    if (! juce::CharPointer_UTF8::isValidString (utf8, numBytes))
+        return false;
+
+    // The parser stops at the first zero byte.
+    auto text = std::string_view (utf8, (size_t) juce::jmax (0, numBytes));
+    text = text.substr (0, text.find ('\0'));
+    constexpr auto none = std::string_view::npos;
+
+    if (text.find ("<!DOCTYPE") != none)
+        return false;
+
+    auto instruction = text.find ("<?");
+
+    if (instruction != none && instruction == text.find_first_not_of (" \t\r\n")
+        && text.compare (instruction, 5, "<?xml") == 0)
+        instruction = text.find ("<?", instruction + 2);
+
+    if (instruction != none)
+        return false;
+
+    for (auto reference = text.find ("&#"); reference != none; reference = text.find ("&#", reference + 2))
+        if (reference + 2 < text.size() && (text[reference + 2] == 'x' || text[reference + 2] == 'X')
+            && text.find_first_not_of ("0123456789abcdefABCDEF", reference + 3) == none)
+            return false;
+
+    return true;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "engine/VossmereAudioProcessor.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// libFuzzer's entry points, defined by each fuzz target.
+extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
+
+// What a fuzz input can change: every parameter's plain value and the preset name.
+struct StateSnapshot
+{
+    std::vector<float> values;
+    bool hasName = false;
+    juce::String name;
+
+    bool operator== (const StateSnapshot& other) const
+    {
+        return values == other.values && hasName == other.hasName && name == other.name;
+    }
+};
+
+// The processor that every input of the run is given, made on the first call: HOME points at a
+// fresh folder (removed at exit), so presets are read and written there only, and JUCE is started.
+VossmereAudioProcessor& fuzzedProcessor();
+
+StateSnapshot takeSnapshot (VossmereAudioProcessor&);
+
+// A failed check aborts, which libFuzzer reports as a crash and saves the input.
+void fuzzCheck (bool condition, const char* what);
+
+// The plain value a parameter ends with when it is set to plainValue: snapped into its range.
+float snappedValue (const juce::RangedAudioParameter&, float plainValue);
+// A value text as the plug-in reads it: a NaN counts as 0, like any other text that isn't a number.
+float numberOrZero (const juce::var& text);
+float defaultPlainValue (const juce::RangedAudioParameter&);
+
+// Whether a parameter's value is what a set to `expected` gives, allowing for one step of rounding.
+bool holdsValue (const juce::RangedAudioParameter&, float actual, float expected);
+
+// Every parameter is finite and inside its range, and a block of noise comes out finite.
+void checkParametersAndAudio (VossmereAudioProcessor&);

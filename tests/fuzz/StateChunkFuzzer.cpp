@@ -1,0 +1,77 @@
+// Hands arbitrary bytes to setStateInformation, as a host restoring a damaged or foreign project
+// would. A chunk that the binary wrapper or the root-tag check refuses, or whose text JUCE's parser
+// must not see (isSafeXmlText), must leave every parameter and
+// the preset name exactly as they were. An accepted one sets each parameter from the last child that
+// names it (its default when that child has no value, 0 when the value is not a number), leaves parameters it doesn't name alone, and
+// takes its preset name; every value stays inside its range and the audio stays finite.
+
+#include "FuzzSupport.h"
+
+#include "engine/XmlText.h"
+
+namespace
+{
+// The text that getXmlFromBinary would parse, as far as the length field and the bytes present say.
+bool textIsSafe (const std::uint8_t* data, std::size_t size)
+{
+    if (size <= 8)
+        return true;
+
+    const auto length = (int) juce::ByteOrder::littleEndianInt (data + 4);
+    return length <= 0 || isSafeXmlText (reinterpret_cast<const char*> (data) + 8, juce::jmin ((int) size - 8, length));
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    fuzzedProcessor();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    if (size > (1u << 24))
+        return 0;
+
+    auto& processor = fuzzedProcessor();
+    const auto before = takeSnapshot (processor);
+    const auto xml = textIsSafe (data, size) ? juce::AudioProcessor::getXmlFromBinary (data, (int) size) : nullptr;
+
+    processor.setStateInformation (data, (int) size);
+
+    if (xml == nullptr || ! xml->hasTagName ("PARAMETERS"))
+    {
+        fuzzCheck (takeSnapshot (processor) == before, "a rejected chunk changed the state");
+        return 0;
+    }
+
+    checkParametersAndAudio (processor);
+
+    const auto tree = juce::ValueTree::fromXml (*xml);
+    const auto after = takeSnapshot (processor);
+    size_t index = 0;
+
+    for (auto* parameter : processor.getParameters())
+    {
+        const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+
+        if (ranged == nullptr)
+            continue;
+
+        auto expected = before.values[index];
+
+        for (const auto& child : tree)
+            if (child.getProperty ("id").toString() == ranged->getParameterID())
+                expected = child.hasProperty ("value") ? snappedValue (*ranged, numberOrZero (child.getProperty ("value")))
+                                                       : defaultPlainValue (*ranged);
+
+        fuzzCheck (holdsValue (*ranged, after.values[index], expected),
+                   "a parameter does not hold the value that the chunk gives it");
+        ++index;
+    }
+
+    fuzzCheck (after.hasName == tree.hasProperty ("presetName")
+                   && after.name == tree.getProperty ("presetName").toString(),
+               "the preset name is not the chunk's");
+    return 0;
+}
