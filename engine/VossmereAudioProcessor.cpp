@@ -15,7 +15,7 @@ bool chunkTextIsSafe (const void* data, int sizeInBytes)
         return true;
 
     const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-    return length <= 0 || isSafeXmlText (static_cast<const char*> (data) + 8, juce::jmin (sizeInBytes - 8, length));
+    return length <= 0 || isSafeXmlText (static_cast<const char*> (data) + 8, (size_t) juce::jmin (sizeInBytes - 8, length));
 }
 } // namespace
 

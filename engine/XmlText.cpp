@@ -1,14 +1,18 @@
 #include "engine/XmlText.h"
 
+#include <juce_core/juce_core.h>
+
+#include <limits>
 #include <string_view>
 
-bool isSafeXmlText (const char* utf8, int numBytes)
+bool isSafeXmlText (const char* utf8, size_t numBytes)
 {
-    if (! juce::CharPointer_UTF8::isValidString (utf8, numBytes))
+    if (numBytes > (size_t) std::numeric_limits<int>::max()
+        || ! juce::CharPointer_UTF8::isValidString (utf8, (int) numBytes))
         return false;
 
     // The parser stops at the first zero byte.
-    auto text = std::string_view (utf8, (size_t) juce::jmax (0, numBytes));
+    auto text = std::string_view (utf8, numBytes);
     text = text.substr (0, text.find ('\0'));
     constexpr auto none = std::string_view::npos;
 

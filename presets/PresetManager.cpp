@@ -1,9 +1,11 @@
 #include "presets/PresetManager.h"
 
+#include "engine/XmlText.h"
 #include "presets/PresetFolder.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -22,6 +24,27 @@ void forEachPresetParameter (juce::AudioProcessorValueTreeState& apvts, Function
 float defaultPlainValue (const juce::RangedAudioParameter& parameter)
 {
     return parameter.convertFrom0to1 (parameter.getDefaultValue());
+}
+
+// Read as text first, so that JUCE's parser sees only what isSafeXmlText allows and never opens
+// another file on the document's behalf.
+std::unique_ptr<juce::XmlElement> parsePresetFile (const juce::File& file)
+{
+    const auto text = file.loadFileAsString();
+    const auto* utf8 = text.toRawUTF8();
+
+    if (! isSafeXmlText (utf8, std::strlen (utf8)))
+        return nullptr;
+
+    return juce::parseXML (text);
+}
+
+// JUCE reads the text "nan" as a NaN, which no range clamps and which would reach the audio. It
+// counts as 0, like any other text that isn't a number.
+float numberOrZero (const juce::String& text)
+{
+    const auto value = text.getDoubleValue();
+    return std::isnan (value) ? 0.0f : (float) value;
 }
 } // namespace
 
@@ -116,7 +139,7 @@ bool PresetManager::saveUserPreset (const juce::String& name)
 
 bool PresetManager::loadPresetFile (const juce::File& file)
 {
-    const auto document = juce::parseXML (file);
+    const auto document = parsePresetFile (file);
 
     if (document == nullptr)
         return false;
@@ -133,7 +156,7 @@ bool PresetManager::loadPresetFile (const juce::File& file)
     forEachPresetParameter (apvts, [&tree] (auto& parameter)
     {
         const auto child = tree.getChildWithProperty ("id", parameter.paramID);
-        const auto value = child.isValid() ? (float) child.getProperty ("value").toString().getDoubleValue()
+        const auto value = child.isValid() ? numberOrZero (child.getProperty ("value").toString())
                                            : defaultPlainValue (parameter);
         setParameterValue (parameter, value);
     });

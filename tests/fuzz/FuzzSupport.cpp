@@ -82,6 +82,23 @@ bool holdsValue (const juce::RangedAudioParameter& parameter, float actual, floa
     return std::abs (actual - expected) <= tolerance;
 }
 
+void checkEachParameter (VossmereAudioProcessor& processor, const StateSnapshot& before,
+                         const std::function<float (const juce::RangedAudioParameter&, float valueBefore)>& expectedValue,
+                         const char* what)
+{
+    const auto after = takeSnapshot (processor);
+    size_t index = 0;
+
+    for (auto* parameter : processor.getParameters())
+    {
+        if (const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+        {
+            fuzzCheck (holdsValue (*ranged, after.values[index], expectedValue (*ranged, before.values[index])), what);
+            ++index;
+        }
+    }
+}
+
 void checkParametersAndAudio (VossmereAudioProcessor& processor)
 {
     for (auto* parameter : processor.getParameters())

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // libFuzzer's entry points, defined by each fuzz target.
@@ -40,6 +41,11 @@ float defaultPlainValue (const juce::RangedAudioParameter&);
 
 // Whether a parameter's value is what a set to `expected` gives, allowing for one step of rounding.
 bool holdsValue (const juce::RangedAudioParameter&, float actual, float expected);
+
+// Checks every parameter against the value that expectedValue gives it, from its value before.
+void checkEachParameter (VossmereAudioProcessor&, const StateSnapshot& before,
+                         const std::function<float (const juce::RangedAudioParameter&, float valueBefore)>& expectedValue,
+                         const char* what);
 
 // Every parameter is finite and inside its range, and a block of noise comes out finite.
 void checkParametersAndAudio (VossmereAudioProcessor&);

@@ -18,7 +18,7 @@ bool textIsSafe (const std::uint8_t* data, std::size_t size)
         return true;
 
     const auto length = (int) juce::ByteOrder::littleEndianInt (data + 4);
-    return length <= 0 || isSafeXmlText (reinterpret_cast<const char*> (data) + 8, juce::jmin ((int) size - 8, length));
+    return length <= 0 || isSafeXmlText (reinterpret_cast<const char*> (data) + 8, (size_t) juce::jmin ((int) size - 8, length));
 }
 } // namespace
 
@@ -48,28 +48,20 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     checkParametersAndAudio (processor);
 
     const auto tree = juce::ValueTree::fromXml (*xml);
-    const auto after = takeSnapshot (processor);
-    size_t index = 0;
 
-    for (auto* parameter : processor.getParameters())
+    checkEachParameter (processor, before, [&tree] (const juce::RangedAudioParameter& parameter, float valueBefore)
     {
-        const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-
-        if (ranged == nullptr)
-            continue;
-
-        auto expected = before.values[index];
+        auto expected = valueBefore;
 
         for (const auto& child : tree)
-            if (child.getProperty ("id").toString() == ranged->getParameterID())
-                expected = child.hasProperty ("value") ? snappedValue (*ranged, numberOrZero (child.getProperty ("value")))
-                                                       : defaultPlainValue (*ranged);
+            if (child.getProperty ("id").toString() == parameter.getParameterID())
+                expected = child.hasProperty ("value") ? snappedValue (parameter, numberOrZero (child.getProperty ("value")))
+                                                       : defaultPlainValue (parameter);
 
-        fuzzCheck (holdsValue (*ranged, after.values[index], expected),
-                   "a parameter does not hold the value that the chunk gives it");
-        ++index;
-    }
+        return expected;
+    }, "a parameter does not hold the value that the chunk gives it");
 
+    const auto after = takeSnapshot (processor);
     fuzzCheck (after.hasName == tree.hasProperty ("presetName")
                    && after.name == tree.getProperty ("presetName").toString(),
                "the preset name is not the chunk's");

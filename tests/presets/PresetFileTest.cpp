@@ -208,6 +208,9 @@ TEST_F (PresetFiles, LoadSetsTheThirtyFromTheFileOrTheirDefaults)
         { "values beyond the range", "Wild.vmpreset", "PARAMETERS",
           R"(<PARAM id="depth" value="900"/><PARAM id="syncDiv" value="2.6"/><PARAM id="width" value="abc"/>)",
           { { "depth", 60.0f }, { "syncDiv", 3.0f }, { "width", 0.0f } } },
+        { "values that are not numbers", "NaN.vmpreset", "PARAMETERS",
+          R"(<PARAM id="rate" value="nan"/><PARAM id="resonance" value="-NaN"/><PARAM id="areaHigh" value="-inf"/>)",
+          { { "rate", 0.0f }, { "resonance", 0.7f }, { "areaHigh", 20.0f } } },
         { "whole name is the extension", ".vmpreset", "PARAMETERS", R"(<PARAM id="scan" value="0.5"/>)",
           { { "scan", 0.5f } } },
     };
@@ -254,7 +257,26 @@ TEST_F (PresetFiles, UnreadableFilesChangeNothing)
     presets.loadFactoryPreset (5);
     const auto before = allValues (processor);
 
+    // JUCE's parser reads past the end of a text that stops inside a character, loops forever on an
+    // instruction followed by text and on some entity definitions, and reads the files a document
+    // type names.
+    auto writeBytes = [this] (const char* fileName, const std::string& bytes)
+    {
+        const auto file = folder().getChildFile (fileName);
+        file.replaceWithData (bytes.data(), bytes.size());
+        return file;
+    };
+
+    const auto depth3 = std::string (R"(<PARAM id="depth" value="3"/>)");
+    writeFile ("Entities.txt", R"(<!ENTITY v "3">)");
+
     const juce::File files[] {
+        writeBytes ("Cut.vmpreset", "<?xml version=\"1.0\"?>\n<PARAMETERS>" + depth3 + "\xc3"),
+        writeFile ("Instruction.vmpreset", presetDocument ("PARAMETERS", depth3 + "<?x?>y")),
+        writeFile ("Expanding.vmpreset", "<!DOCTYPE PARAMETERS [<!ENTITY a \"&b;&b;&b;\"><!ENTITY b \"3\">]>\n"
+                                         "<PARAMETERS presetName=\"&a;\">" + depth3 + "</PARAMETERS>"),
+        writeFile ("Outside.vmpreset", "<!DOCTYPE PARAMETERS SYSTEM \"Entities.txt\">\n"
+                                       "<PARAMETERS><PARAM id=\"depth\" value=\"&v;\"/></PARAMETERS>"),
         writeFile ("Wrong.vmpreset", presetDocument ("PRESET", R"(<PARAM id="depth" value="3"/>)")),
         writeFile ("Broken.vmpreset", "<PARAMETERS><PARAM id=\"depth\" value=\"3\"/>"),
         writeFile ("Empty.vmpreset", ""),
