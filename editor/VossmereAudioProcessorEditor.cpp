@@ -4,7 +4,7 @@
 
 namespace
 {
-struct KnobSpec
+struct KnobRow
 {
     const char* parameterID;
     const char* caption;
@@ -13,7 +13,7 @@ struct KnobSpec
 };
 
 // Page MAIN: "rate" and "syncDiv" share cell 0; the sync toggle decides which one shows.
-const KnobSpec mainPage[] {
+const KnobRow mainPage[] {
     { "rate", "Rate", "Vitesse de la vague (Hz)", false },
     { "syncDiv", "Rate", "Durée d'un cycle, calée sur le tempo", false },
     { "multiply", "Multiply", "Nombre de vagues sur le spectre", false },
@@ -25,7 +25,7 @@ const KnobSpec mainPage[] {
     { "depth", "Depth", "Atténuation maximale des bandes (dB)", false },
 };
 
-const KnobSpec advancedPage[] {
+const KnobRow advancedPage[] {
     { "areaLow", "Area Lo", "Début de la zone modulée (aussi à la souris sur l'écran)", false },
     { "areaHigh", "Area Hi", "Fin de la zone modulée", false },
     { "areaGain", "Area Gain", "Niveau fixe des bandes hors zone", false },
@@ -75,14 +75,14 @@ VossmereAudioProcessorEditor::VossmereAudioProcessorEditor (VossmereAudioProcess
     addAndMakeVisible (inputMeter);
     addAndMakeVisible (outputMeter);
 
-    for (const auto& spec : mainPage)
-        addKnob (mainKnobs, spec.parameterID, spec.caption, text (spec.tooltip), spec.bipolar);
+    for (const auto& row : mainPage)
+        addKnob (mainKnobs, row.parameterID, row.caption, text (row.tooltip), row.bipolar);
 
     rateKnob = mainKnobs[0];
     syncDivKnob = mainKnobs[1];
 
-    for (const auto& spec : advancedPage)
-        addKnob (advancedKnobs, spec.parameterID, spec.caption, text (spec.tooltip), spec.bipolar);
+    for (const auto& row : advancedPage)
+        addKnob (advancedKnobs, row.parameterID, row.caption, text (row.tooltip), row.bipolar);
 
     for (size_t m = 0; m < 3; ++m)
     {
