@@ -2,6 +2,7 @@
 
 #include "editor/VossmereAudioProcessorEditor.h"
 #include "editor/WaveDisplay.h"
+#include "tests/support/ScopedHome.h"
 
 // One timer tick of the editor: the tick's own work, then a paint of the whole window into an
 // 892 x 292 image, which is what the host's repaint costs on the message thread.
@@ -46,6 +47,7 @@ BENCHMARK (BM_WaveDisplayPaint)->Unit (benchmark::kMicrosecond)->Repetitions (9)
 
 int main (int argc, char** argv)
 {
+    const ScopedHome home; // the processor creates its preset folder; keep it out of the user's home
     juce::ScopedJuceInitialiser_GUI juce; // components need a message manager
 
     benchmark::Initialize (&argc, argv);

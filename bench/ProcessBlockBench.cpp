@@ -2,10 +2,9 @@
 
 #include "engine/VossmereAudioProcessor.h"
 #include "tests/support/FakePlayHead.h"
+#include "tests/support/ScopedHome.h"
 
 #include <juce_events/juce_events.h>
-
-#include <cstdlib>
 
 namespace
 {
@@ -65,9 +64,7 @@ int main (int argc, char** argv)
     benchmark::Initialize (&argc, argv);
 
     // The processor's preset manager touches the preset folder; keep it out of the user's home.
-    const auto home = juce::File::createTempFile ("vossmere-bench-home");
-    home.createDirectory();
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    const ScopedHome home;
 
     {
         juce::ScopedJuceInitialiser_GUI juce;
@@ -75,6 +72,5 @@ int main (int argc, char** argv)
     }
 
     benchmark::Shutdown();
-    home.deleteRecursively();
     return 0;
 }

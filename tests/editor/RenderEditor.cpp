@@ -2,14 +2,16 @@
 
 #include "editor/VossmereAudioProcessorEditor.h"
 #include "tests/editor/EditorProbe.h"
+#include "tests/support/ScopedHome.h"
 
-// Renders, after a second of noise through the engine, the editor's three pages to editor-main.png, editor-advanced.png and editor-mod.png, with
-// the meters showing a moderate input and an output just above 0 dB, and REV lit; then page MAIN
-// with a zone handle of the wave display held, to editor-zone-drag.png; last, the about panel open
-// over it, to editor-about.png.
+// Renders, after a second of noise through the engine, the editor's three pages to editor-main.png,
+// editor-advanced.png and editor-mod.png, with the meters showing a moderate input and an output just
+// above 0 dB, and REV lit; then page MAIN with a zone handle of the wave display held, to
+// editor-zone-drag.png; last, the about panel open over it, to editor-about.png.
 //   RenderEditor [output folder] [scale]   a scale above 1 draws the pages magnified, for close looks.
 int main (int argc, char** argv)
 {
+    const ScopedHome home; // the processor creates its preset folder; keep it out of the user's home
     juce::ScopedJuceInitialiser_GUI juce;
 
     const auto folder = argc > 1 ? juce::File::getCurrentWorkingDirectory().getChildFile (argv[1])

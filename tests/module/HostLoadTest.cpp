@@ -2,7 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <cstdlib>
+#include "tests/support/ScopedHome.h"
 
 // Loads the built bundle through JUCE's VST3 hosting, exactly as a host would find and open it.
 namespace
@@ -84,11 +84,6 @@ int main (int argc, char** argv)
     testing::InitGoogleTest (&argc, argv);
 
     // The plug-in creates its preset folder under HOME; keep that away from the real one.
-    const auto home = juce::File::createTempFile ("vossmere-host-home");
-    home.createDirectory();
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-
-    const int result = RUN_ALL_TESTS();
-    home.deleteRecursively();
-    return result;
+    const ScopedHome home;
+    return RUN_ALL_TESTS();
 }

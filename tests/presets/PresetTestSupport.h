@@ -2,36 +2,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <cstdlib>
 #include <vector>
 
 #include "engine/VossmereAudioProcessor.h"
-
-// Points HOME at a fresh, empty folder for the lifetime of the object, so that the preset folder
-// starts empty; the previous HOME comes back afterwards.
-class ScopedHome
-{
-public:
-    ScopedHome() : previous (juce::SystemStats::getEnvironmentVariable ("HOME", {}))
-    {
-        home.createDirectory();
-        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~ScopedHome()
-    {
-        setenv ("HOME", previous.toRawUTF8(), 1);
-        home.deleteRecursively();
-    }
-
-    juce::File presetsBase() const { return home.getChildFile ("Library/Audio/Presets"); }
-    juce::File presetFolder() const { return presetsBase().getChildFile ("Pellmarch/Vossmere"); }
-
-    const juce::File home = juce::File::createTempFile ("vossmere-home");
-
-private:
-    const juce::String previous;
-};
+#include "tests/support/ScopedHome.h"
 
 // Records what a host would see of parameter changes, in order.
 struct HostRecorder : juce::AudioProcessorListener

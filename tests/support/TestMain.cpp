@@ -2,9 +2,9 @@
 
 #include <juce_events/juce_events.h>
 
-#include <X11/Xlib.h>
+#include "tests/support/ScopedHome.h"
 
-#include <cstdlib>
+#include <X11/Xlib.h>
 
 namespace
 {
@@ -32,10 +32,7 @@ int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
 
-    const auto home = juce::File::createTempFile ("vossmere-home");
-    home.createDirectory();
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-
+    const ScopedHome home;
     auto* atomKeeper = internWindowManagerAtoms();
 
     int result = 0;
@@ -47,6 +44,5 @@ int main (int argc, char** argv)
     if (atomKeeper != nullptr)
         XCloseDisplay (atomKeeper);
 
-    home.deleteRecursively();
     return result;
 }
