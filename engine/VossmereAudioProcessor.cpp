@@ -24,40 +24,9 @@ VossmereAudioProcessor::VossmereAudioProcessor()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       apvts (*this, nullptr, "PARAMETERS", createParameterLayout()),
-      presetManager (apvts)
+      presetManager (apvts),
+      parameters (apvts)
 {
-    rateParam = apvts.getRawParameterValue ("rate");
-    syncParam = apvts.getRawParameterValue ("sync");
-    syncDivParam = apvts.getRawParameterValue ("syncDiv");
-    reverseParam = apvts.getRawParameterValue ("reverse");
-    freezeParam = apvts.getRawParameterValue ("freeze");
-    multiplyParam = apvts.getRawParameterValue ("multiply");
-    rippleParam = apvts.getRawParameterValue ("ripple");
-    scanParam = apvts.getRawParameterValue ("scan");
-    offsetParam = apvts.getRawParameterValue ("offset");
-    invertParam = apvts.getRawParameterValue ("invert");
-    gravityParam = apvts.getRawParameterValue ("gravity");
-    depthParam = apvts.getRawParameterValue ("depth");
-    resonanceParam = apvts.getRawParameterValue ("resonance");
-    analogParam = apvts.getRawParameterValue ("analog");
-    areaLowParam = apvts.getRawParameterValue ("areaLow");
-    areaHighParam = apvts.getRawParameterValue ("areaHigh");
-    areaGainParam = apvts.getRawParameterValue ("areaGain");
-    areaSlopeParam = apvts.getRawParameterValue ("areaSlope");
-    releaseParam = apvts.getRawParameterValue ("release");
-    widthParam = apvts.getRawParameterValue ("width");
-    inGainParam = apvts.getRawParameterValue ("inGain");
-    outGainParam = apvts.getRawParameterValue ("outGain");
-    mixParam = apvts.getRawParameterValue ("mix");
-
-    for (int m = 0; m < 3; ++m)
-    {
-        const auto prefix = "mod" + juce::String (m + 1);
-        modShapeParams[(size_t) m] = apvts.getRawParameterValue (prefix + "Shape");
-        modRateParams[(size_t) m] = apvts.getRawParameterValue (prefix + "Rate");
-        modDepthParams[(size_t) m] = apvts.getRawParameterValue (prefix + "Depth");
-    }
-
     for (auto& level : bandLevels)
         level.store (1.0f);
 
@@ -188,11 +157,11 @@ void VossmereAudioProcessor::prepareToPlay (double newSampleRate, int)
 
     // Start from the current values, so that a restart does not ramp in from silence.
     inGainSmoother.reset (sampleRate, smootherRampSeconds);
-    inGainSmoother.setCurrentAndTargetValue (juce::Decibels::decibelsToGain (inGainParam->load()));
+    inGainSmoother.setCurrentAndTargetValue (juce::Decibels::decibelsToGain (parameters.inGainParam->load()));
     outGainSmoother.reset (sampleRate, smootherRampSeconds);
-    outGainSmoother.setCurrentAndTargetValue (juce::Decibels::decibelsToGain (outGainParam->load()));
+    outGainSmoother.setCurrentAndTargetValue (juce::Decibels::decibelsToGain (parameters.outGainParam->load()));
     mixSmoother.reset (sampleRate, smootherRampSeconds);
-    mixSmoother.setCurrentAndTargetValue (mixParam->load());
+    mixSmoother.setCurrentAndTargetValue (parameters.mixParam->load());
 }
 
 // Runs on the audio thread: nothing here allocates, locks or waits. The JUCE calls on this path
@@ -209,22 +178,22 @@ void VossmereAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     if (getTotalNumInputChannels() == 1)
         buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
 
-    filterBank.setQ ((double) resonanceParam->load());
-    filterBank.setWidth (widthParam->load());
+    filterBank.setQ ((double) parameters.resonanceParam->load());
+    filterBank.setWidth (parameters.widthParam->load());
 
-    const auto release = releaseParam->load();
+    const auto release = parameters.releaseParam->load();
     const auto releaseMs = release < 1.0f ? 1.0f : release;
     filterBank.releaseCoef = (float) std::exp (-1.0 / ((double) releaseMs * 0.001 * filterBank.sampleRate));
 
-    inGainSmoother.setTargetValue (juce::Decibels::decibelsToGain (inGainParam->load()));
-    outGainSmoother.setTargetValue (juce::Decibels::decibelsToGain (outGainParam->load()));
-    mixSmoother.setTargetValue (mixParam->load());
+    inGainSmoother.setTargetValue (juce::Decibels::decibelsToGain (parameters.inGainParam->load()));
+    outGainSmoother.setTargetValue (juce::Decibels::decibelsToGain (parameters.outGainParam->load()));
+    mixSmoother.setTargetValue (parameters.mixParam->load());
 
-    const auto sync = isOn (syncParam);
-    const auto freeze = isOn (freezeParam);
-    const auto direction = isOn (reverseParam) ? -1.0 : 1.0;
-    const auto beats = syncDivisionBeats ((int) syncDivParam->load());
-    const auto analog = analogParam->load();
+    const auto sync = isOn (parameters.syncParam);
+    const auto freeze = isOn (parameters.freezeParam);
+    const auto direction = isOn (parameters.reverseParam) ? -1.0 : 1.0;
+    const auto beats = syncDivisionBeats ((int) parameters.syncDivParam->load());
+    const auto analog = parameters.analogParam->load();
 
     auto bpm = defaultTempo;
     auto hostLocked = false;
@@ -245,14 +214,14 @@ void VossmereAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         }
     }
 
-    const auto rateHz = sync ? bpm / 60.0 / beats : (double) rateParam->load();
+    const auto rateHz = sync ? bpm / 60.0 / beats : (double) parameters.rateParam->load();
 
-    const auto multiply = multiplyParam->load();
-    const auto ripple = rippleParam->load();
-    const auto scan = scanParam->load();
-    const auto offset = offsetParam->load();
-    const auto invert = invertParam->load();
-    const auto gravity = gravityParam->load();
+    const auto multiply = parameters.multiplyParam->load();
+    const auto ripple = parameters.rippleParam->load();
+    const auto scan = parameters.scanParam->load();
+    const auto offset = parameters.offsetParam->load();
+    const auto invert = parameters.invertParam->load();
+    const auto gravity = parameters.gravityParam->load();
 
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getWritePointer (1);
@@ -282,7 +251,7 @@ void VossmereAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
         const auto params = modulateWave ({ multiply, ripple, scan, offset, invert, gravity }, dt);
         filterBank.updateDrift (analog, dt);
-        updateBandTargets (params, depthParam->load());
+        updateBandTargets (params, parameters.depthParam->load());
         processSamples (left + start, right + start, n, inPeak, outPeak);
     }
 
@@ -297,9 +266,9 @@ WaveParams VossmereAudioProcessor::modulateWave (const WaveParams& base, double 
 
     for (size_t m = 0; m < modulators.size(); ++m)
     {
-        const auto shape = (int) modShapeParams[m]->load();
-        const auto rate = modRateParams[m]->load();
-        const auto depth = modDepthParams[m]->load();
+        const auto shape = (int) parameters.modShapeParams[m]->load();
+        const auto rate = parameters.modRateParams[m]->load();
+        const auto depth = parameters.modDepthParams[m]->load();
         modulation[m] = depth * modulators[m].advance (shape, rate, dt);
     }
 
@@ -366,12 +335,12 @@ void VossmereAudioProcessor::updateBandTargets (const WaveParams& params, float 
     for (size_t i = 0; i < displayWaveParams.size(); ++i)
         displayWaveParams[i].store (published[i], std::memory_order_relaxed);
 
-    const auto areaLow = areaLowParam->load();
-    const auto areaHigh = areaHighParam->load();
+    const auto areaLow = parameters.areaLowParam->load();
+    const auto areaHigh = parameters.areaHighParam->load();
     const auto lo = std::min (areaHigh, areaLow);
     const auto hi = std::max (areaHigh, areaLow);
-    const auto areaLin = juce::Decibels::decibelsToGain (areaGainParam->load());
-    const auto slope = areaSlopeParam->load();
+    const auto areaLin = juce::Decibels::decibelsToGain (parameters.areaGainParam->load());
+    const auto slope = parameters.areaSlopeParam->load();
     const auto bands = filterBank.numBands;
 
     for (int j = 0; j < bands; ++j)
