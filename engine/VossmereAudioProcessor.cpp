@@ -54,7 +54,9 @@ bool VossmereAudioProcessor::hasEditor() const { return true; }
 int VossmereAudioProcessor::getNumPrograms() { return 1; }
 int VossmereAudioProcessor::getCurrentProgram() { return 0; }
 void VossmereAudioProcessor::setCurrentProgram (int) {}
-const juce::String VossmereAudioProcessor::getProgramName (int) { return {}; }
+// Hosts list the one program by name and some refuse a blank one. It names what a new instance
+// starts with, as the preset bar does, and stays fixed whatever is loaded later.
+const juce::String VossmereAudioProcessor::getProgramName (int) { return "Init"; }
 void VossmereAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 bool VossmereAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -59,7 +59,7 @@ TEST (Processor, BusesAndFixedAnswers)
     processor.changeProgramName (0, "Renamed");
     EXPECT_EQ (processor.getCurrentProgram(), 0);
     for (int index : { -1, 0, 1, 7 })
-        EXPECT_EQ (processor.getProgramName (index), "");
+        EXPECT_EQ (processor.getProgramName (index), "Init");
 }
 
 TEST (Processor, PublishesInitialDisplayValues)

@@ -7,6 +7,7 @@
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivstmessage.h"
 #include "pluginterfaces/vst/ivstprocesscontext.h"
+#include "pluginterfaces/vst/ivstunits.h"
 #include "pluginterfaces/vst/vstspeaker.h"
 #include "public.sdk/source/common/memorystream.h"
 
@@ -343,6 +344,27 @@ TEST (ModuleInstance, ControllerListsTheParametersThenBypass)
     EXPECT_EQ (std::u16string (infos[32].title), u"Bypass");
     EXPECT_NE (infos[32].flags & ParameterInfo::kIsBypass, 0);
     EXPECT_EQ (infos[32].defaultNormalizedValue, 0.0);
+}
+
+// Hosts show the program list that JUCE publishes for the one program; a blank entry fails validation.
+TEST (ModuleInstance, NamesItsOneProgram)
+{
+    Instance instance;
+    FUnknownPtr<IUnitInfo> units (instance.controller);
+    ASSERT_TRUE (units);
+
+    ASSERT_EQ (units->getProgramListCount(), 1);
+    ProgramListInfo list {};
+    ASSERT_EQ (units->getProgramListInfo (0, list), kResultTrue);
+    EXPECT_EQ (list.programCount, 1);
+
+    UnitInfo root {};
+    ASSERT_EQ (units->getUnitInfo (0, root), kResultTrue);
+    EXPECT_EQ (root.programListId, list.id);
+
+    String128 name {};
+    ASSERT_EQ (units->getProgramName (list.id, 0, name), kResultTrue);
+    EXPECT_EQ (std::u16string (name), u"Init");
 }
 
 TEST (ModuleInstance, HasOneStereoInputAndOutputAndNoEventBuses)
