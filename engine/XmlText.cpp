@@ -2,8 +2,69 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
 #include <limits>
 #include <string_view>
+
+namespace
+{
+constexpr auto none = std::string_view::npos;
+
+bool isXmlCharacter (std::uint64_t c)
+{
+    return c == 0x9 || c == 0xa || c == 0xd || (c >= 0x20 && c <= 0xd7ff) || (c >= 0xe000 && c <= 0xfffd)
+        || (c >= 0x10000 && c <= 0x10ffff);
+}
+
+// The length of the reference that starts text (at its '&'), or 0 when it is not one that XML
+// defines. JUCE gives up on more than 8 hexadecimal or 12 decimal digits; longer ones are refused.
+size_t referenceLength (std::string_view text)
+{
+    for (std::string_view named : { "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" })
+        if (text.substr (0, named.size()) == named)
+            return named.size();
+
+    if (text.substr (0, 2) != "&#")
+        return 0;
+
+    const auto hex = text.size() > 2 && text[2] == 'x';
+    const auto firstDigit = hex ? size_t { 3 } : size_t { 2 };
+    const auto maxDigits = hex ? size_t { 8 } : size_t { 12 };
+    std::uint64_t code = 0;
+    auto end = firstDigit;
+
+    for (; end < text.size() && text[end] != ';'; ++end)
+    {
+        const auto digit = hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) text[end])
+                               : (text[end] >= '0' && text[end] <= '9' ? text[end] - '0' : -1);
+
+        if (digit < 0 || end - firstDigit == maxDigits)
+            return 0;
+
+        code = code * (hex ? 16 : 10) + (std::uint64_t) digit;
+    }
+
+    if (end == firstDigit || end == text.size() || ! isXmlCharacter (code))
+        return 0;
+
+    return end + 1;
+}
+
+bool referencesAreWellFormed (std::string_view text)
+{
+    for (auto ampersand = text.find ('&'); ampersand != none; )
+    {
+        const auto length = referenceLength (text.substr (ampersand));
+
+        if (length == 0)
+            return false;
+
+        ampersand = text.find ('&', ampersand + length);
+    }
+
+    return true;
+}
+} // namespace
 
 bool isSafeXmlText (const char* utf8, size_t numBytes)
 {
@@ -14,7 +75,6 @@ bool isSafeXmlText (const char* utf8, size_t numBytes)
     // The parser stops at the first zero byte.
     auto text = std::string_view (utf8, numBytes);
     text = text.substr (0, text.find ('\0'));
-    constexpr auto none = std::string_view::npos;
 
     if (text.find ("<!DOCTYPE") != none)
         return false;
@@ -25,13 +85,5 @@ bool isSafeXmlText (const char* utf8, size_t numBytes)
         && text.compare (instruction, 5, "<?xml") == 0)
         instruction = text.find ("<?", instruction + 2);
 
-    if (instruction != none)
-        return false;
-
-    for (auto reference = text.find ("&#"); reference != none; reference = text.find ("&#", reference + 2))
-        if (reference + 2 < text.size() && (text[reference + 2] == 'x' || text[reference + 2] == 'X')
-            && text.find_first_not_of ("0123456789abcdefABCDEF", reference + 3) == none)
-            return false;
-
-    return true;
+    return instruction == none && referencesAreWellFormed (text);
 }

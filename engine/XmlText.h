@@ -3,10 +3,11 @@
 #include <cstddef>
 
 // Whether JUCE's XML parser may be given this text, as it comes from a state chunk or a preset file.
-// The parser reads past the end of a text that breaks off inside a character or inside a hexadecimal
-// character reference; it loops forever on a processing instruction followed by text inside an
-// element, and on some entity definitions of a document type declaration, which can also make it
-// read any file it names. So the text must be UTF-8, must not end inside a character reference, and
-// must hold no document type and no processing instruction but the XML declaration at its start.
-// The plug-in never writes any of these.
+// The parser reads past the end of its text on several malformed references, loops forever on a
+// processing instruction followed by text inside an element and on some entity definitions of a
+// document type declaration (which can also make it read any file it names). So only what the
+// plug-in itself writes is let through: UTF-8; no document type; no processing instruction but the
+// XML declaration at the start; and every '&' starting one of XML's five named references or a
+// decimal or hexadecimal character reference, with at least one digit and a closing ';', to a
+// character that XML allows.
 bool isSafeXmlText (const char* utf8, size_t numBytes);

@@ -177,7 +177,7 @@ TEST (StateChunk, RejectedChunksLeaveTheStateExactlyAsItWas)
     };
 
     // JUCE's parser reads past the end of a text that stops inside a character or a character
-    // reference, expands these entities forever, and loops forever on an instruction followed by text
+    // reference, or that holds an '&' starting no reference it knows, expands these entities forever, and loops forever on an instruction followed by text
     // inside an element.
     const auto unclosed = validText.upToLastOccurrenceOf ("</PARAMETERS>", false, false).toStdString();
     const auto withEntities = validText.replace ("?> <PARAMETERS",
@@ -200,6 +200,7 @@ TEST (StateChunk, RejectedChunksLeaveTheStateExactlyAsItWas)
         { "text ending inside a character", chunkWithText (unclosed + "\xc3") },
         { "text with a byte that is not UTF-8", strayByte },
         { "text ending inside a character reference", chunkWithText (unclosed + "&#x1F") },
+        { "entity that reads past the text", chunkWithText ("<A>&<E>&#x;") },
         { "document type declaring entities", chunkWithText (withEntities.toStdString()) },
         { "processing instruction in the root", chunkWithText (unclosed + "<?x?>y</PARAMETERS>") },
     };

@@ -257,7 +257,8 @@ TEST_F (PresetFiles, UnreadableFilesChangeNothing)
     presets.loadFactoryPreset (5);
     const auto before = allValues (processor);
 
-    // JUCE's parser reads past the end of a text that stops inside a character, loops forever on an
+    // JUCE's parser reads past the end of a text that stops inside a character or holds an '&' that
+    // starts no reference it knows, loops forever on an
     // instruction followed by text and on some entity definitions, and reads the files a document
     // type names.
     auto writeBytes = [this] (const char* fileName, const std::string& bytes)
@@ -272,6 +273,7 @@ TEST_F (PresetFiles, UnreadableFilesChangeNothing)
 
     const juce::File files[] {
         writeBytes ("Cut.vmpreset", "<?xml version=\"1.0\"?>\n<PARAMETERS>" + depth3 + "\xc3"),
+        writeBytes ("Entity.vmpreset", "<A>&<E>&#x;"),
         writeFile ("Instruction.vmpreset", presetDocument ("PARAMETERS", depth3 + "<?x?>y")),
         writeFile ("Expanding.vmpreset", "<!DOCTYPE PARAMETERS [<!ENTITY a \"&b;&b;&b;\"><!ENTITY b \"3\">]>\n"
                                          "<PARAMETERS presetName=\"&a;\">" + depth3 + "</PARAMETERS>"),
