@@ -13,12 +13,16 @@
 
 #include <dlfcn.h>
 
+#include <array>
+#include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -308,6 +312,140 @@ TEST (ModuleFactory, RefusesMissingOutputsAndUnknownClasses)
     void* object = &object;
     EXPECT_EQ (gFactory->createInstance (classId (unknownId), IComponent::iid, &object), kNoInterface);
     EXPECT_EQ (object, nullptr);
+
+    EXPECT_EQ (gFactory->createInstance (classId (kComponentId), IComponent::iid, nullptr), kInvalidArgument);
+
+    object = &object;
+    EXPECT_EQ (gFactory->createInstance (nullptr, IComponent::iid, &object), kInvalidArgument);
+    EXPECT_EQ (object, nullptr);
+
+    object = &object;
+    EXPECT_EQ (gFactory->createInstance (classId (kComponentId), nullptr, &object), kInvalidArgument);
+    EXPECT_EQ (object, nullptr);
+}
+
+// An index outside the two entries is refused, and the host's structure keeps every byte it had.
+template <typename Info, typename Query>
+void expectRefusedUntouched (Query query)
+{
+    Info info;
+    std::memset (&info, 0x5a, sizeof (info));
+    const auto before = bytesOf (info);
+    EXPECT_EQ (query (&info), kInvalidArgument);
+    EXPECT_EQ (bytesOf (info), before);
+}
+
+TEST (ModuleFactory, RefusesClassIndicesOutOfRangeWithoutWriting)
+{
+    FUnknownPtr<IPluginFactory3> factory3 (gFactory);
+    ASSERT_TRUE (factory3);
+
+    for (const int32 index : { -1, 2, 3, 1000, INT32_MIN, INT32_MAX })
+    {
+        SCOPED_TRACE (index);
+        expectRefusedUntouched<PClassInfo> ([&] (auto* info) { return gFactory->getClassInfo (index, info); });
+        expectRefusedUntouched<PClassInfo2> ([&] (auto* info) { return factory3->getClassInfo2 (index, info); });
+        expectRefusedUntouched<PClassInfoW> ([&] (auto* info) { return factory3->getClassInfoUnicode (index, info); });
+    }
+}
+
+// Each call hands the host a factory of its own, which it alone holds.
+TEST (ModuleFactory, GivesANewFactoryWithOneReferencePerCall)
+{
+    auto* first = gGetFactory();
+    auto* second = gGetFactory();
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+    EXPECT_NE (first, second);
+    EXPECT_NE (first, gFactory);
+
+    for (auto* factory : { first, second })
+    {
+        EXPECT_EQ (factory->addRef(), 2u);
+        EXPECT_EQ (factory->release(), 1u);
+        EXPECT_EQ (factory->release(), 0u);
+    }
+
+    // A released factory leaves the others working.
+    EXPECT_EQ (gFactory->countClasses(), 2);
+}
+
+// What one thread reads from a factory: the factory information and both class entries.
+std::vector<char> factoryAnswers (IPluginFactory& factory)
+{
+    std::vector<char> answers;
+    const auto append = [&answers] (const auto& s)
+    {
+        const auto bytes = bytesOf (s);
+        answers.insert (answers.end(), bytes.begin(), bytes.end());
+    };
+
+    PFactoryInfo info {};
+    factory.getFactoryInfo (&info);
+    append (info);
+    append (factory.countClasses());
+
+    FUnknownPtr<IPluginFactory3> factory3 (&factory);
+
+    for (int32 index = 0; index < factory.countClasses(); ++index)
+    {
+        PClassInfo2 info2 {};
+        PClassInfoW infoW {};
+        factory3->getClassInfo2 (index, &info2);
+        factory3->getClassInfoUnicode (index, &infoW);
+        append (info2);
+        append (infoW);
+    }
+
+    return answers;
+}
+
+// A fresh copy of the module, loaded beside the one the other tests use, so that its first factory
+// call has not happened yet; two threads then ask it at the same moment.
+TEST (ModuleFactory, TwoThreadsQueryingAFreshModuleGetTheSameAnswers)
+{
+    const auto folder = std::filesystem::path (getenv ("HOME"));
+    const auto copy = folder / "FreshCopy.so";
+    std::filesystem::copy_file (VOSSMERE_PLUGIN_BINARY, copy, std::filesystem::copy_options::overwrite_existing);
+
+    auto* handle = dlopen (copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE (handle, nullptr) << dlerror();
+    auto* entry = reinterpret_cast<bool (*) (void*)> (dlsym (handle, "ModuleEntry"));
+    auto* exit = reinterpret_cast<bool (*) ()> (dlsym (handle, "ModuleExit"));
+    auto* getFactory = reinterpret_cast<GetFactoryFunction> (dlsym (handle, "GetPluginFactory"));
+    ASSERT_TRUE (entry != nullptr && exit != nullptr && getFactory != nullptr);
+    ASSERT_NE (getFactory, gGetFactory);
+    ASSERT_TRUE (entry (handle));
+
+    std::atomic<int> ready { 0 };
+    std::array<IPluginFactory*, 2> factories {};
+    std::array<std::vector<char>, 2> answers;
+    std::vector<std::thread> threads;
+
+    for (size_t t = 0; t < 2; ++t)
+    {
+        threads.emplace_back ([&, t]
+        {
+            for (++ready; ready.load() < 2;)
+                std::this_thread::yield();
+
+            factories[t] = getFactory();
+            answers[t] = factoryAnswers (*factories[t]);
+        });
+    }
+
+    for (auto& thread : threads)
+        thread.join();
+
+    EXPECT_NE (factories[0], factories[1]);
+    EXPECT_EQ (answers[0], answers[1]);
+    EXPECT_EQ (answers[0], factoryAnswers (*gFactory));
+
+    for (auto* factory : factories)
+        EXPECT_EQ (factory->release(), 0u);
+
+    EXPECT_TRUE (exit());
+    dlclose (handle);
 }
 
 TEST (ModuleInstance, ControllerListsTheParametersThenBypass)
