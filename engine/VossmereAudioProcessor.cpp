@@ -40,7 +40,24 @@ const juce::String VossmereAudioProcessor::getName() const { return "Vossmere"; 
 
 void VossmereAudioProcessor::releaseResources() {}
 
-double VossmereAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+// Hosts stop calling a plug-in once its input is silent and its tail is over, so the tail is the
+// longest ring-out that any setting gives; it is fixed, as JUCE 7 has no way to tell the host that
+// it changed. The lowest band rings longest, at the highest resonance and detuned down by the drift's
+// 0.12 octave: a band-pass of centre f and quality Q falls by pi f / Q nepers a second. After the
+// input stops the wave may still open a band by the whole depth, the area gain may lift it by its
+// top value and the drift's level by 25 %, so the tail lasts until that band has fallen 100 dB more
+// than all of these together.
+double VossmereAudioProcessor::getTailLengthSeconds() const
+{
+    const auto lowestHz = bandCentreFrequency (0, kNumBands) * std::exp2 (-0.12);
+    const auto highestQ = (double) apvts.getParameterRange ("resonance").end;
+    const auto riseDb = (double) apvts.getParameterRange ("depth").end
+                      + (double) apvts.getParameterRange ("areaGain").end
+                      + juce::Decibels::gainToDecibels (1.25 / 0.75);
+    const auto nepers = (100.0 + riseDb) / 20.0 * std::log (10.0);
+    return nepers * highestQ / (juce::MathConstants<double>::pi * lowestHz);
+}
+
 bool VossmereAudioProcessor::acceptsMidi() const { return false; }
 bool VossmereAudioProcessor::producesMidi() const { return false; }
 

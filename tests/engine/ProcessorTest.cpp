@@ -46,7 +46,6 @@ TEST (Processor, BusesAndFixedAnswers)
     EXPECT_TRUE (processor.getBus (true, 0)->isEnabledByDefault());
 
     EXPECT_EQ (processor.getName(), "Vossmere");
-    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
     EXPECT_FALSE (processor.acceptsMidi());
     EXPECT_FALSE (processor.producesMidi());
     EXPECT_FALSE (processor.isMidiEffect());

@@ -611,6 +611,9 @@ TEST (ModuleInstance, ProcessesStereoBlocksOnceSetUpAndActive)
     ProcessSetup setup { kRealtime, kSample32, blockSize, 48000.0 };
     ASSERT_EQ (processor.canProcessSampleSize (kSample32), kResultTrue);
     ASSERT_EQ (processor.setupProcessing (setup), kResultTrue);
+
+    // The filters ring on after the input stops, over a second at the highest resonance.
+    EXPECT_GT (processor.getTailSamples(), (uint32) setup.sampleRate);
     ASSERT_EQ (instance.component->setActive (true), kResultTrue);
     ASSERT_EQ (processor.setProcessing (true), kResultTrue);
 
