@@ -5,25 +5,31 @@
 #include "tests/support/ScopedHome.h"
 
 // One timer tick of the editor: the tick's own work, then a paint of the whole window into an
-// 892 x 292 image, which is what the host's repaint costs on the message thread.
+// 892 x 292 image, which is what the host's repaint costs on the message thread. The argument is the
+// display scale: 2 is a HiDPI screen, four times the pixels.
 static void BM_EditorTick (benchmark::State& state)
 {
+    const auto scale = (float) state.range (0);
+
     VossmereAudioProcessor processor;
     processor.inputLevel = 0.5f;
     processor.outputLevel = 0.8f;
 
     VossmereAudioProcessorEditor editor (processor);
-    juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true, juce::SoftwareImageType());
+    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) editor.getWidth() * scale),
+                       juce::roundToInt ((float) editor.getHeight() * scale), true, juce::SoftwareImageType());
 
     for (auto _ : state)
     {
         editor.timerCallback();
         juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
         editor.paintEntireComponent (g, true);
         benchmark::DoNotOptimize (image.getPixelAt (446, 146));
     }
 }
-BENCHMARK (BM_EditorTick)->Unit (benchmark::kMillisecond)->Repetitions (9)->DisplayAggregatesOnly (true);
+BENCHMARK (BM_EditorTick)->ArgName ("scale")->Arg (1)->Arg (2)
+    ->Unit (benchmark::kMillisecond)->Repetitions (9)->DisplayAggregatesOnly (true);
 
 // The wave display's own paint, the busiest widget of the window: 64 bars at full height, the curve
 // and the bubbles.
