@@ -1,6 +1,12 @@
 #include "editor/Palette.h"
 
+#include <atomic>
 #include <cmath>
+
+namespace
+{
+std::atomic<float> pinnedTime { -1.0f };
+} // namespace
 
 juce::Font makeFont (float height, bool bold, float extraKerning)
 {
@@ -10,7 +16,15 @@ juce::Font makeFont (float height, bool bold, float extraKerning)
 
 float timeSeconds()
 {
+    if (const auto pinned = pinnedTime.load (std::memory_order_relaxed); pinned >= 0.0f)
+        return pinned;
+
     return (float) std::fmod (juce::Time::getMillisecondCounterHiRes() * 0.001, 100000.0);
+}
+
+void pinAnimationClock (float seconds)
+{
+    pinnedTime.store (seconds, std::memory_order_relaxed);
 }
 
 void drawGlassPanel (juce::Graphics& g, juce::Rectangle<float> area, float cornerSize)

@@ -20,6 +20,10 @@ juce::Font makeFont (float height, bool bold, float extraKerning);
 // Animation clock in seconds; wraps to 0 every 100000 s so that float precision stays fine.
 float timeSeconds();
 
+// Stops the animation clock at the given time, so that tests and tools can draw the frames of chosen
+// moments; a negative time lets it run again.
+void pinAnimationClock (float seconds);
+
 // A translucent rounded panel with a sheen along its top edge and a faint outline.
 void drawGlassPanel (juce::Graphics& g, juce::Rectangle<float> area, float cornerSize);
 

@@ -213,7 +213,8 @@ void WaveDisplay::paint (juce::Graphics& g)
         g.drawText (text, juce::Rectangle<float> (freqToX (hz) - 20.0f, plot.getBottom() + 2.0f, 40.0f, 10.0f),
                     juce::Justification::centred, true);
 
-    paintBubbles (g, time);
+    advanceBubbles (time);
+    paintBubbles (g);
     paintBandBars (g);
     paintWave (g);
 
@@ -226,19 +227,40 @@ void WaveDisplay::paint (juce::Graphics& g)
     g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (0.5f), 10.0f, 1.0f);
 }
 
-void WaveDisplay::paintBubbles (juce::Graphics& g, float time) const
+void WaveDisplay::advanceBubbles (float time)
 {
-    // Each bubble's place, size and speed come from fixed hashes of its index, so nothing is kept
-    // between paints; a loud output makes them all rise faster.
-    const auto plot = plotArea();
     const auto loudness = clampUnit (2.0f * audioProcessor.outputLevel.load (std::memory_order_relaxed));
+    const auto loudnessSpeed = 0.08 * (double) loudness;
+
+    // The first paint, and the first after the clock wraps, start from where a steady level would
+    // have brought the bubbles, so at a steady level they sit where the clock alone puts them.
+    if (time < bubbleClock)
+        loudnessRise = loudnessSpeed * (double) time;
+    else
+        loudnessRise += loudnessSpeed * (double) (time - bubbleClock);
+
+    loudnessRise -= std::floor (loudnessRise);
+    bubbleClock = time;
+}
+
+float WaveDisplay::bubbleRise (int index) const
+{
+    const auto time = bubbleClock == std::numeric_limits<float>::max() ? 0.0f : bubbleClock;
+    const auto i = (float) index;
+    const auto rise = noiseHash (i + 7.7f) + time * (0.04f + 0.06f * noiseHash (i + 3.1f)) + (float) loudnessRise;
+    return rise - std::floor (rise);
+}
+
+void WaveDisplay::paintBubbles (juce::Graphics& g) const
+{
+    // Each bubble's place, size and speed come from fixed hashes of its index.
+    const auto plot = plotArea();
 
     for (int i = 0; i < kNumBubbles; ++i)
     {
         const auto index = (float) i;
-        const auto speed = 0.04f + 0.06f * noiseHash (index + 3.1f) + 0.08f * loudness;
-        const auto rise = std::fmod (noiseHash (index + 7.7f) + time * speed, 1.0f);
-        const auto x = plot.getX() + plot.getWidth() * noiseHash (index) + 4.0f * std::sin (index + 1.3f * time);
+        const auto rise = bubbleRise (i);
+        const auto x = plot.getX() + plot.getWidth() * noiseHash (index) + 4.0f * std::sin (index + 1.3f * bubbleClock);
         const auto y = plot.getBottom() - plot.getHeight() * rise;
         const auto radius = 0.8f + 1.8f * noiseHash (index + 1.3f);
 

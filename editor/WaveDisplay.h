@@ -4,6 +4,8 @@
 
 #include "engine/WaveShape.h"
 
+#include <limits>
+
 class VossmereAudioProcessor;
 
 // The editor's central picture: band bars, the wave they follow, rising bubbles and the frequency
@@ -46,13 +48,17 @@ public:
     // the caller's business.
     void setPlainValue (const juce::String& parameterId, float plainValue);
 
+    // How far bubble `index` has risen at the last paint: 0 on the plot's floor, just under 1 at its top.
+    float bubbleRise (int index) const;
+
 private:
     float plainValue (const juce::String& parameterId) const;
     float levelToY (float decibels) const;
     void beginGestures (int mode);
     void endGestures (int mode);
 
-    void paintBubbles (juce::Graphics& g, float time) const;
+    void advanceBubbles (float time);
+    void paintBubbles (juce::Graphics& g) const;
     void paintBandBars (juce::Graphics& g) const;
     void paintWave (juce::Graphics& g);
     void paintZone (juce::Graphics& g, float lowHz, float highHz) const;
@@ -64,6 +70,11 @@ private:
     int dragMode = 0; // 0 none, 1 wave body, 2 low handle, 3 high handle
     float dragStartOffset = 0.0f;
     float dragStartGravity = 0.0f;
+
+    // The output level speeds the bubbles up. Its share of their rise is summed paint by paint, so
+    // that a change of level changes their speed and never their place.
+    float bubbleClock = std::numeric_limits<float>::max(); // the clock at the last paint
+    double loudnessRise = 0.0;                                 // in plot heights, wrapped into [0, 1)
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveDisplay)
 };

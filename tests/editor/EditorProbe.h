@@ -6,6 +6,7 @@
 #include "editor/InfoButton.h"
 #include "editor/Knob.h"
 #include "editor/LiquidMeter.h"
+#include "editor/Palette.h"
 #include "editor/PillToggle.h"
 #include "editor/PresetBar.h"
 #include "editor/TabBar.h"
@@ -85,6 +86,18 @@ inline void clickTab (juce::Component& editor, int tab)
     if (auto* bar = findWidget<TabBar> (editor, "TabBar"))
         bar->mouseDown (mouseAt (*bar, ((float) tab + 0.5f) * (float) bar->getWidth() / 3.0f, 10.0f));
 }
+
+// Holds the animation clock at chosen times while it lives, so that frames can be drawn and compared
+// for exact moments.
+struct PinnedClock
+{
+    explicit PinnedClock (float seconds) { pinAnimationClock (seconds); }
+    ~PinnedClock() { pinAnimationClock (-1.0f); }
+
+    void set (float seconds) { pinAnimationClock (seconds); }
+
+    JUCE_DECLARE_NON_COPYABLE (PinnedClock)
+};
 
 // Delivers everything posted so far (and what that posts in turn, up to a marker posted now).
 inline void runPendingMessages()

@@ -3,6 +3,7 @@
 #include "editor/Palette.h"
 #include "editor/WaveDisplay.h"
 #include "engine/VossmereAudioProcessor.h"
+#include "tests/editor/EditorProbe.h"
 
 #include <cmath>
 #include <vector>
@@ -422,5 +423,74 @@ TEST_F (WaveDisplayTest, PaintsAnyComponentSize)
         juce::Image image (juce::Image::ARGB, std::max (w, 1), std::max (h, 1), true);
         juce::Graphics g (image);
         display.paint (g);
+    }
+}
+
+// The output level sets how fast the bubbles rise, not where they are: between two paints one tick
+// apart, a change of level moves no bubble further than the tick's own rise. (Taken from the clock
+// alone, a level change at t = 1234.5 s would move them by some 40 pixels.)
+TEST_F (WaveDisplayTest, BubblesKeepTheirPlaceWhenTheLevelChanges)
+{
+    const auto plotHeight = display.plotArea().getHeight();
+    probe::PinnedClock clock (0.0f);
+
+    const auto paintAt = [&] (float time, float outputLevel)
+    {
+        clock.set (time);
+        processor.outputLevel = outputLevel;
+        render();
+
+        std::vector<float> rises;
+
+        for (int i = 0; i < 18; ++i)
+            rises.push_back (display.bubbleRise (i));
+
+        return rises;
+    };
+
+    const std::pair<float, float> levelChanges[] { { 0.0f, 0.5f }, { 0.8f, 0.0f }, { 0.1f, 0.4f } };
+
+    for (const auto& [from, to] : levelChanges)
+    {
+        const auto before = paintAt (1234.5f, from);
+        const auto after = paintAt (1234.533f, to);
+
+        for (size_t i = 0; i < before.size(); ++i)
+        {
+            // A bubble that leaves the top comes back at the floor, invisible at both ends.
+            const auto moved = std::abs (after[i] - before[i]);
+            EXPECT_LE (std::min (moved, 1.0f - moved) * plotHeight, 3.0f) << from << " to " << to << ", bubble " << i;
+        }
+    }
+}
+
+// At a steady level the bubbles sit where the clock alone puts them and rise 0.04 to 0.1 plot
+// heights a second, 0.08 faster with a loud output (a peak of 0.5 or more).
+TEST_F (WaveDisplayTest, AtASteadyLevelBubblesRiseWithTheClock)
+{
+    probe::PinnedClock clock (0.0f);
+
+    for (const auto level : { 0.0f, 0.25f, 0.5f, 2.0f })
+    {
+        WaveDisplay fresh (processor);
+        fresh.setSize (420, 208);
+        processor.outputLevel = level;
+
+        for (const auto time : { 10.0f, 10.033f, 500.0f, 99999.9f })
+        {
+            clock.set (time);
+            juce::Image image (juce::Image::ARGB, 420, 208, true);
+            juce::Graphics g (image);
+            fresh.paint (g);
+
+            for (int i = 0; i < 18; ++i)
+            {
+                const auto index = (float) i;
+                const auto speed = 0.04f + 0.06f * noiseHash (index + 3.1f) + 0.08f * std::min (2.0f * level, 1.0f);
+                const auto expected = std::fmod (noiseHash (index + 7.7f) + (double) time * speed, 1.0);
+                const auto difference = std::abs (fresh.bubbleRise (i) - expected);
+                EXPECT_LT (std::min (difference, 1.0 - difference), 1.0e-3) << level << " at " << time << ", bubble " << i;
+            }
+        }
     }
 }
