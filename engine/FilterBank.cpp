@@ -38,11 +38,7 @@ void FilterBank::prepare (double newSampleRate, int newNumBands) noexcept
     for (int j = 0; j < numBands; ++j)
         centreHz[(size_t) j] = bandCentreFrequency (j, numBands);
 
-    for (size_t j = 0; j < kNumBands; ++j)
-    {
-        leftFilters[j].reset();
-        rightFilters[j].reset();
-    }
+    clearStates();
 
     updateWidthGains();
     updateCoefficients();
@@ -52,7 +48,11 @@ void FilterBank::reset() noexcept
 {
     smoothedGain.fill (1.0f);
     targetGain.fill (1.0f);
+    clearStates();
+}
 
+void FilterBank::clearStates() noexcept
+{
     for (size_t j = 0; j < kNumBands; ++j)
     {
         leftFilters[j].reset();

@@ -24,6 +24,7 @@ public:
 
     void prepare (double newSampleRate, int newNumBands) noexcept;
     void reset() noexcept;
+    void clearStates() noexcept;
 
     // Both recompute only for a real move (0.0001 or more), so they can be called every block.
     void setQ (double newQ) noexcept;

@@ -181,11 +181,27 @@ void VossmereAudioProcessor::prepareToPlay (double newSampleRate, int)
     outGainSmoother.setCurrentAndTargetValue (juce::Decibels::decibelsToGain (parameters.outGainParam->load()));
     mixSmoother.reset (sampleRate, smootherRampSeconds);
     mixSmoother.setCurrentAndTargetValue (parameters.mixParam->load());
+
+    bypassFade.prepare (sampleRate);
+}
+
+void VossmereAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    // Back from a full bypass, the filters still hold the ring of the audio from before it.
+    if (bypassFade.isFullyBypassed())
+        filterBank.clearStates();
+
+    bypassFade.process (buffer, getTotalNumInputChannels(), false, [this] (auto& part) { processEngine (part); });
+}
+
+void VossmereAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    bypassFade.process (buffer, getTotalNumInputChannels(), true, [this] (auto& part) { processEngine (part); });
 }
 
 // Runs on the audio thread: nothing here allocates, locks or waits. The JUCE calls on this path
 // (play head position, buffer pointers, smoothers, decibel conversion) are lock-free.
-void VossmereAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void VossmereAudioProcessor::processEngine (juce::AudioBuffer<float>& buffer) noexcept
 {
     juce::ScopedNoDenormals noDenormals;
 

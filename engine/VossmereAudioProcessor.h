@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 
+#include "engine/BypassFade.h"
 #include "engine/FilterBank.h"
 #include "engine/Modulator.h"
 #include "engine/ParameterPointers.h"
@@ -23,7 +24,9 @@ public:
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
 
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
@@ -61,6 +64,9 @@ public:
     const std::array<Modulator, 3>& getModulators() const noexcept { return modulators; }
 
 private:
+    // The audio path itself; the host's bypass fades around it.
+    void processEngine (juce::AudioBuffer<float>& buffer) noexcept;
+
     // The steps of one sub-block of at most 32 samples, after the wave phase.
     WaveParams modulateWave (const WaveParams& base, double dt) noexcept;
     void updateBandTargets (const WaveParams& params, float depth) noexcept;
@@ -77,6 +83,8 @@ private:
     juce::SmoothedValue<float> inGainSmoother;
     juce::SmoothedValue<float> outGainSmoother;
     juce::SmoothedValue<float> mixSmoother;
+
+    BypassFade bypassFade;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VossmereAudioProcessor)
 };

@@ -193,7 +193,15 @@ TEST (AudioThread, ProcessBlockNeitherAllocatesNorLocks)
             for (int i = 0; i < numSamples; ++i)
                 buffer.setSample (channel, i, random.nextFloat() - 0.5f);
 
-        const auto [blockAllocations, blockLocks] = allocationsAndLocksOf ([&] { processor.processBlock (buffer, midi); });
+        // The host's bypass switches now and then, with a fade each way.
+        const auto bypassed = block % 40 >= 30;
+        const auto [blockAllocations, blockLocks] = allocationsAndLocksOf ([&]
+        {
+            if (bypassed)
+                processor.processBlockBypassed (buffer, midi);
+            else
+                processor.processBlock (buffer, midi);
+        });
         totalAllocations += blockAllocations;
         totalLocks += blockLocks;
 
