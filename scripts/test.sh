@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds Vossmere with its tests and benchmarks and runs every test; then runs the in-process tests
-# again under the address, undefined-behaviour and thread sanitizers, and fuzzes the state chunk and
-# preset file readers.
+# Builds Vossmere with its tests and benchmarks and runs every test; cross-builds the Windows bundle
+# and runs its tests under Wine; then runs the in-process tests again under the address,
+# undefined-behaviour and thread sanitizers, and fuzzes the state chunk and preset file readers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,6 +13,15 @@ cmake --build build/test -j "$jobs"
 
 # Editor tests need an X display; everything runs under a virtual one.
 xvfb-run -a ctest --test-dir build/test --output-on-failure -j "$jobs"
+
+# The Windows x64 bundle, cross-built, and its tests under Wine: headless, quiet, in a throw-away
+# prefix inside the build folder (cmake/wine-run.sh.in). Release only, one test executable for the
+# in-process tests and one that loads the bundle as a host does.
+bash scripts/windows-deps.sh build/windows-deps
+cmake -S . -B build/test-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+      -DVOSSMERE_WINDOWS_DEPS="$PWD/build/windows-deps/prefix"
+cmake --build build/test-windows -j "$jobs"
+ctest --test-dir build/test-windows --output-on-failure -j "$jobs"
 
 # Sanitizer builds use clang with Release's NDEBUG, so that JUCE's debug assertions stay quiet on
 # purpose-made bad input, at -O1 with line tables only, to keep them short to build.

@@ -11,7 +11,12 @@
 #include "pluginterfaces/vst/vstspeaker.h"
 #include "public.sdk/source/common/memorystream.h"
 
-#include <dlfcn.h>
+#if SMTG_OS_WINDOWS
+ #include <windows.h>
+ #include <shlobj.h>
+#else
+ #include <dlfcn.h>
+#endif
 
 #include <array>
 #include <atomic>
@@ -19,7 +24,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <cstdio>
 #include <filesystem>
+#include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -27,7 +35,8 @@
 #include <vector>
 
 // Talks to the built module through nothing but its exports and the VST3 interfaces, in the order a
-// Linux host uses them. No JUCE code runs on this side.
+// host uses them. No JUCE code runs on this side. The same tests run on Linux and, under Wine, on
+// Windows.
 namespace
 {
 using namespace Steinberg;
@@ -35,6 +44,80 @@ using namespace Steinberg::Vst;
 
 using GetFactoryFunction = IPluginFactory* (*) ();
 
+// The module as the platform's loader sees it. Its entry and exit calls are ModuleEntry and
+// ModuleExit on Linux, InitDll and ExitDll on Windows.
+class LoadedModule
+{
+public:
+    explicit LoadedModule (const std::filesystem::path& file)
+    {
+       #if SMTG_OS_WINDOWS
+        handle = LoadLibraryW (file.c_str());
+        error = "LoadLibraryW failed with " + std::to_string (GetLastError());
+       #else
+        handle = dlopen (file.c_str(), RTLD_NOW | RTLD_LOCAL);
+        error = handle == nullptr ? dlerror() : "";
+       #endif
+    }
+
+    ~LoadedModule()
+    {
+        if (handle == nullptr)
+            return;
+
+       #if SMTG_OS_WINDOWS
+        FreeLibrary (handle);
+       #else
+        dlclose (handle);
+       #endif
+    }
+
+    bool isOpen() const { return handle != nullptr; }
+
+    template <typename Function>
+    Function find (const char* name) const
+    {
+       #if SMTG_OS_WINDOWS
+        return reinterpret_cast<Function> (reinterpret_cast<void*> (GetProcAddress (handle, name)));
+       #else
+        return reinterpret_cast<Function> (dlsym (handle, name));
+       #endif
+    }
+
+    bool hasEntryPoints() const
+    {
+        return find<void*> (entryName) != nullptr && find<void*> (exitName) != nullptr
+            && find<void*> ("GetPluginFactory") != nullptr;
+    }
+
+    bool enter() const
+    {
+       #if SMTG_OS_WINDOWS
+        return find<bool (*) ()> (entryName)();
+       #else
+        return find<bool (*) (void*)> (entryName) (handle);
+       #endif
+    }
+
+    bool exit() const { return find<bool (*) ()> (exitName)(); }
+
+   #if SMTG_OS_WINDOWS
+    static constexpr const char* entryName = "InitDll";
+    static constexpr const char* exitName = "ExitDll";
+    HMODULE handle;
+   #else
+    static constexpr const char* entryName = "ModuleEntry";
+    static constexpr const char* exitName = "ModuleExit";
+    void* handle;
+   #endif
+
+    std::string error;
+};
+
+// A folder of the test run's own, where the plug-in's profile folder is too.
+std::filesystem::path gScratch;
+
+LoadedModule* gModule = nullptr;
 GetFactoryFunction gGetFactory = nullptr;
 IPluginFactory* gFactory = nullptr;
 
@@ -43,16 +126,12 @@ class ModuleEnvironment : public testing::Environment
 public:
     void SetUp() override
     {
-        handle = dlopen (VOSSMERE_PLUGIN_BINARY, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE (handle, nullptr) << dlerror();
+        gModule = new LoadedModule (VOSSMERE_PLUGIN_BINARY);
+        ASSERT_TRUE (gModule->isOpen()) << gModule->error;
+        ASSERT_TRUE (gModule->hasEntryPoints());
 
-        auto* entry = reinterpret_cast<bool (*) (void*)> (dlsym (handle, "ModuleEntry"));
-        gGetFactory = reinterpret_cast<GetFactoryFunction> (dlsym (handle, "GetPluginFactory"));
-        ASSERT_NE (entry, nullptr);
-        ASSERT_NE (gGetFactory, nullptr);
-        ASSERT_NE (dlsym (handle, "ModuleExit"), nullptr);
-
-        ASSERT_TRUE (entry (handle));
+        gGetFactory = gModule->find<GetFactoryFunction> ("GetPluginFactory");
+        ASSERT_TRUE (gModule->enter());
         gFactory = gGetFactory();
         ASSERT_NE (gFactory, nullptr);
     }
@@ -64,17 +143,24 @@ public:
 
         gFactory = nullptr;
 
-        if (handle != nullptr)
-        {
-            auto* exit = reinterpret_cast<bool (*) ()> (dlsym (handle, "ModuleExit"));
-            EXPECT_TRUE (exit());
-            dlclose (handle);
-        }
-    }
+        if (gModule != nullptr && gModule->isOpen())
+            EXPECT_TRUE (gModule->exit());
 
-private:
-    void* handle = nullptr;
+        delete gModule;
+        gModule = nullptr;
+    }
 };
+
+// A VST3 string (char16_t on Linux, wchar_t with MinGW) as UTF-16 text.
+std::u16string utf16 (const TChar* text)
+{
+    std::u16string result;
+
+    while (*text != 0)
+        result += (char16_t) *text++;
+
+    return result;
+}
 
 // The id a host knows a parameter by: 31 × h + c over the ID's characters, bit 31 cleared.
 ParamID vst3Id (const std::string& parameterId)
@@ -125,12 +211,20 @@ std::string uuidText (const TUID id)
     return text;
 }
 
-// On Linux the SDK keeps all four words of a class id big-endian; only Windows builds use the COM
-// order. The 32-digit text form is the same everywhere.
+// Windows builds store a class id in the COM order: the first word little-endian, then the two
+// halves of the second word each little-endian, then the last eight bytes as written. On Linux the
+// SDK keeps all four words big-endian. The 32-digit text form is the same everywhere.
+#if SMTG_OS_WINDOWS
+constexpr unsigned char kComponentId[16] { 0x01, 0xEF, 0xCD, 0xAB, 0x82, 0x91, 0xEB, 0xFA,
+                                           'K', 's', 'v', 'k', 'V', 's', 'm', 'r' };
+constexpr unsigned char kControllerId[16] { 0x01, 0xEF, 0xCD, 0xAB, 0x34, 0x12, 0xCD, 0xAB,
+                                            'K', 's', 'v', 'k', 'V', 's', 'm', 'r' };
+#else
 constexpr unsigned char kComponentId[16] { 0xAB, 0xCD, 0xEF, 0x01, 0x91, 0x82, 0xFA, 0xEB,
                                            'K', 's', 'v', 'k', 'V', 's', 'm', 'r' };
 constexpr unsigned char kControllerId[16] { 0xAB, 0xCD, 0xEF, 0x01, 0x12, 0x34, 0xAB, 0xCD,
                                             'K', 's', 'v', 'k', 'V', 's', 'm', 'r' };
+#endif
 
 template <typename Byte>
 std::vector<unsigned char> idBytes (const Byte* id)
@@ -192,8 +286,8 @@ struct Instance
         controller = owned (static_cast<IEditController*> (object));
         EXPECT_EQ (controller->initialize (nullptr), kResultOk);
 
-        componentPoint = FUnknownPtr<IConnectionPoint> (component);
-        controllerPoint = FUnknownPtr<IConnectionPoint> (controller);
+        componentPoint = FUnknownPtr<Vst::IConnectionPoint> (component);
+        controllerPoint = FUnknownPtr<Vst::IConnectionPoint> (controller);
         componentPoint->connect (controllerPoint);
         controllerPoint->connect (componentPoint);
 
@@ -233,7 +327,7 @@ struct Instance
     IPtr<IComponent> component;
     IPtr<IAudioProcessor> processor;
     IPtr<IEditController> controller;
-    IPtr<IConnectionPoint> componentPoint, controllerPoint;
+    IPtr<Vst::IConnectionPoint> componentPoint, controllerPoint;
 };
 
 TEST (ModuleFactory, DescribesTheVendorAndBothClasses)
@@ -404,18 +498,15 @@ std::vector<char> factoryAnswers (IPluginFactory& factory)
 // call has not happened yet; two threads then ask it at the same moment.
 TEST (ModuleFactory, TwoThreadsQueryingAFreshModuleGetTheSameAnswers)
 {
-    const auto folder = std::filesystem::path (getenv ("HOME"));
-    const auto copy = folder / "FreshCopy.so";
+    const auto copy = gScratch / "FreshCopy.vst3";
     std::filesystem::copy_file (VOSSMERE_PLUGIN_BINARY, copy, std::filesystem::copy_options::overwrite_existing);
 
-    auto* handle = dlopen (copy.c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE (handle, nullptr) << dlerror();
-    auto* entry = reinterpret_cast<bool (*) (void*)> (dlsym (handle, "ModuleEntry"));
-    auto* exit = reinterpret_cast<bool (*) ()> (dlsym (handle, "ModuleExit"));
-    auto* getFactory = reinterpret_cast<GetFactoryFunction> (dlsym (handle, "GetPluginFactory"));
-    ASSERT_TRUE (entry != nullptr && exit != nullptr && getFactory != nullptr);
+    const LoadedModule module (copy);
+    ASSERT_TRUE (module.isOpen()) << module.error;
+    ASSERT_TRUE (module.hasEntryPoints());
+    auto* getFactory = module.find<GetFactoryFunction> ("GetPluginFactory");
     ASSERT_NE (getFactory, gGetFactory);
-    ASSERT_TRUE (entry (handle));
+    ASSERT_TRUE (module.enter());
 
     std::atomic<int> ready { 0 };
     std::array<IPluginFactory*, 2> factories {};
@@ -444,8 +535,7 @@ TEST (ModuleFactory, TwoThreadsQueryingAFreshModuleGetTheSameAnswers)
     for (auto* factory : factories)
         EXPECT_EQ (factory->release(), 0u);
 
-    EXPECT_TRUE (exit());
-    dlclose (handle);
+    EXPECT_TRUE (module.exit());
 }
 
 TEST (ModuleInstance, ControllerListsTheParametersThenBypass)
@@ -474,12 +564,12 @@ TEST (ModuleInstance, ControllerListsTheParametersThenBypass)
     }
 
     EXPECT_EQ (infos[0].id, 3493088u);
-    EXPECT_EQ (std::u16string (infos[0].title), u"Rate");
+    EXPECT_EQ (utf16 (infos[0].title), u"Rate");
     EXPECT_EQ (infos[22].id, 108124u);
-    EXPECT_EQ (std::u16string (infos[22].title), u"Mix");
+    EXPECT_EQ (utf16 (infos[22].title), u"Mix");
 
     EXPECT_EQ (infos[32].id, kBypassId);
-    EXPECT_EQ (std::u16string (infos[32].title), u"Bypass");
+    EXPECT_EQ (utf16 (infos[32].title), u"Bypass");
     EXPECT_NE (infos[32].flags & ParameterInfo::kIsBypass, 0);
     EXPECT_EQ (infos[32].defaultNormalizedValue, 0.0);
 }
@@ -502,7 +592,7 @@ TEST (ModuleInstance, NamesItsOneProgram)
 
     String128 name {};
     ASSERT_EQ (units->getProgramName (list.id, 0, name), kResultTrue);
-    EXPECT_EQ (std::u16string (name), u"Init");
+    EXPECT_EQ (utf16 (name), u"Init");
 }
 
 TEST (ModuleInstance, HasOneStereoInputAndOutputAndNoEventBuses)
@@ -525,7 +615,7 @@ TEST (ModuleInstance, HasOneStereoInputAndOutputAndNoEventBuses)
         EXPECT_EQ (info.mediaType, kAudio);
         EXPECT_EQ (info.direction, direction);
         EXPECT_EQ (info.channelCount, 2);
-        EXPECT_EQ (std::u16string (info.name), name);
+        EXPECT_EQ (utf16 (info.name), name);
         EXPECT_EQ (info.busType, kMain);
         EXPECT_NE (info.flags & BusInfo::kDefaultActive, 0u);
 
@@ -668,21 +758,78 @@ TEST (ModuleInstance, ProcessesStereoBlocksOnceSetUpAndActive)
     EXPECT_EQ (processor.setProcessing (false), kResultTrue);
     EXPECT_EQ (instance.component->setActive (false), kResultTrue);
 }
+#if SMTG_OS_WINDOWS
+// Exactly the three entry points, under the ordinals that hosts may import them by.
+TEST (ModuleExports, AreTheEntryPointsUnderTheirOrdinals)
+{
+    const auto* base = reinterpret_cast<const unsigned char*> (gModule->handle);
+    const auto& dos = *reinterpret_cast<const IMAGE_DOS_HEADER*> (base);
+    const auto& nt = *reinterpret_cast<const IMAGE_NT_HEADERS*> (base + dos.e_lfanew);
+    const auto& directory = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+    ASSERT_NE (directory.VirtualAddress, 0u);
+
+    const auto& exports = *reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*> (base + directory.VirtualAddress);
+    const auto* names = reinterpret_cast<const DWORD*> (base + exports.AddressOfNames);
+    const auto* nameOrdinals = reinterpret_cast<const WORD*> (base + exports.AddressOfNameOrdinals);
+
+    std::map<std::string, DWORD> ordinals;
+
+    for (DWORD i = 0; i < exports.NumberOfNames; ++i)
+        ordinals[reinterpret_cast<const char*> (base + names[i])] = exports.Base + nameOrdinals[i];
+
+    const std::map<std::string, DWORD> expected { { "ExitDll", 1 }, { "GetPluginFactory", 2 }, { "InitDll", 3 } };
+    EXPECT_EQ (ordinals, expected);
+    EXPECT_EQ (exports.NumberOfFunctions, 3u);
+
+    for (const auto& [name, ordinal] : expected)
+    {
+        const auto byOrdinal = GetProcAddress (gModule->handle, MAKEINTRESOURCEA (ordinal));
+        EXPECT_NE (byOrdinal, nullptr) << name;
+        EXPECT_EQ (byOrdinal, GetProcAddress (gModule->handle, name.c_str())) << name;
+    }
+}
+#endif
 } // namespace
+
+
+// The plug-in creates its preset folder in the user's profile folder; the run moves that into a
+// fresh folder of its own, which it returns (empty when it cannot). On Windows the profile is the
+// shell's (CSIDL_PROFILE), which only Wine lets a process move, through the user name it reports; on
+// Windows itself the run stops rather than touch the real profile.
+#if SMTG_OS_WINDOWS
+std::filesystem::path moveProfileFolder (const std::string& name)
+{
+    const auto user = std::filesystem::path (name).wstring();
+    SetEnvironmentVariableW (L"WINEUSERNAME", user.c_str());
+
+    wchar_t profile[MAX_PATH] {};
+    SHGetSpecialFolderPathW (nullptr, profile, CSIDL_PROFILE, FALSE);
+    const std::filesystem::path folder (profile);
+    return folder.filename() == user ? folder : std::filesystem::path();
+}
+#else
+std::filesystem::path moveProfileFolder (const std::string& name)
+{
+    const auto folder = std::filesystem::temp_directory_path() / name;
+    return setenv ("HOME", folder.c_str(), 1) == 0 ? folder : std::filesystem::path();
+}
+#endif
 
 int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
 
-    // The plug-in creates its preset folder under HOME; keep that away from the real one.
-    char home[] = "/tmp/vossmere-module-home-XXXXXX";
-    if (mkdtemp (home) == nullptr)
-        return 1;
+    gScratch = moveProfileFolder ("vossmere-module-home-" + std::to_string (std::random_device{}()));
 
-    setenv ("HOME", home, 1);
+    if (gScratch.empty() || ! std::filesystem::create_directories (gScratch))
+    {
+        std::fputs ("The profile folder could not be moved for the tests; stopping.\n", stderr);
+        return 1;
+    }
+
     testing::AddGlobalTestEnvironment (new ModuleEnvironment);
 
     const int result = RUN_ALL_TESTS();
-    std::filesystem::remove_all (home);
+    std::filesystem::remove_all (gScratch);
     return result;
 }
