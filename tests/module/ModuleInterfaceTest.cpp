@@ -6,6 +6,7 @@
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivstmessage.h"
+#include "pluginterfaces/vst/ivstparameterchanges.h"
 #include "pluginterfaces/vst/ivstprocesscontext.h"
 #include "pluginterfaces/vst/ivstunits.h"
 #include "pluginterfaces/vst/vstspeaker.h"
@@ -308,6 +309,13 @@ struct Instance
         component->getState (stream);
         stream->seek (0, IBStream::kIBSeekSet, nullptr);
         controller->setComponentState (stream);
+    }
+
+    // Hosts switch on the buses they connect; JUCE's client passes audio only through those.
+    void activateAudioBuses()
+    {
+        EXPECT_EQ (component->activateBus (kAudio, kInput, 0, true), kResultTrue);
+        EXPECT_EQ (component->activateBus (kAudio, kOutput, 0, true), kResultTrue);
     }
 
     std::vector<ParamValue> parameterValues() const
@@ -692,71 +700,166 @@ TEST (ModuleInstance, ComponentStateRestoresEveryParameterIntoAnotherInstance)
     }
 }
 
+// One block of host buffers for the main input (of the given width) and the stereo output.
+struct HostBlock
+{
+    HostBlock (int32 numInputChannels, int32 numSamples)
+        : in ((size_t) numInputChannels, std::vector<float> ((size_t) numSamples)),
+          out (2, std::vector<float> ((size_t) numSamples))
+    {
+        for (auto& channel : in)
+            inPointers.push_back (channel.data());
+
+        for (auto& channel : out)
+            outPointers.push_back (channel.data());
+
+        inputBus.numChannels = numInputChannels;
+        inputBus.channelBuffers32 = inPointers.data();
+        outputBus.numChannels = 2;
+        outputBus.channelBuffers32 = outPointers.data();
+
+        data.processMode = kRealtime;
+        data.symbolicSampleSize = kSample32;
+        data.numSamples = numSamples;
+        data.numInputs = 1;
+        data.numOutputs = 1;
+        data.inputs = &inputBus;
+        data.outputs = &outputBus;
+    }
+
+    std::vector<std::vector<float>> in, out;
+    std::vector<float*> inPointers, outPointers;
+    AudioBusBuffers inputBus {}, outputBus {};
+    ProcessData data;
+};
+
+// Set up and switched on as a host does before its first block.
+void startProcessing (Instance& instance, int32 blockSize)
+{
+    ProcessSetup setup { kRealtime, kSample32, blockSize, 48000.0 };
+    ASSERT_EQ (instance.processor->canProcessSampleSize (kSample32), kResultTrue);
+    ASSERT_EQ (instance.processor->setupProcessing (setup), kResultTrue);
+    instance.activateAudioBuses();
+    ASSERT_EQ (instance.component->setActive (true), kResultTrue);
+    ASSERT_EQ (instance.processor->setProcessing (true), kResultTrue);
+}
+
+void stopProcessing (Instance& instance)
+{
+    EXPECT_EQ (instance.processor->setProcessing (false), kResultTrue);
+    EXPECT_EQ (instance.component->setActive (false), kResultTrue);
+}
+
 TEST (ModuleInstance, ProcessesStereoBlocksOnceSetUpAndActive)
 {
     Instance instance;
-    auto& processor = *instance.processor;
-
     constexpr int32 blockSize = 256;
-    ProcessSetup setup { kRealtime, kSample32, blockSize, 48000.0 };
-    ASSERT_EQ (processor.canProcessSampleSize (kSample32), kResultTrue);
-    ASSERT_EQ (processor.setupProcessing (setup), kResultTrue);
+    ASSERT_NO_FATAL_FAILURE (startProcessing (instance, blockSize));
 
     // The filters ring on after the input stops, over a second at the highest resonance.
-    EXPECT_GT (processor.getTailSamples(), (uint32) setup.sampleRate);
-    ASSERT_EQ (instance.component->setActive (true), kResultTrue);
-    ASSERT_EQ (processor.setProcessing (true), kResultTrue);
+    EXPECT_GT (instance.processor->getTailSamples(), 48000u);
 
-    std::vector<float> in[2], out[2];
-    float* inPointers[2];
-    float* outPointers[2];
-
-    for (int c = 0; c < 2; ++c)
-    {
-        in[c].resize (blockSize);
-        out[c].assign (blockSize, 0.0f);
-        inPointers[c] = in[c].data();
-        outPointers[c] = out[c].data();
-    }
-
-    AudioBusBuffers inputBus {}, outputBus {};
-    inputBus.numChannels = outputBus.numChannels = 2;
-    inputBus.channelBuffers32 = inPointers;
-    outputBus.channelBuffers32 = outPointers;
+    HostBlock host (2, blockSize);
 
     ProcessContext context {};
     context.state = ProcessContext::kPlaying | ProcessContext::kTempoValid | ProcessContext::kProjectTimeMusicValid;
     context.sampleRate = 48000.0;
     context.tempo = 120.0;
-
-    ProcessData data;
-    data.processMode = kRealtime;
-    data.symbolicSampleSize = kSample32;
-    data.numSamples = blockSize;
-    data.numInputs = 1;
-    data.numOutputs = 1;
-    data.inputs = &inputBus;
-    data.outputs = &outputBus;
-    data.processContext = &context;
+    host.data.processContext = &context;
 
     for (int block = 0; block < 8; ++block)
     {
-        for (int c = 0; c < 2; ++c)
+        for (size_t c = 0; c < 2; ++c)
             for (int i = 0; i < blockSize; ++i)
-                in[c][(size_t) i] = 0.25f * std::sin (0.05f * (float) (block * blockSize + i) + (float) c);
+                host.in[c][(size_t) i] = 0.25f * std::sin (0.05f * (float) (block * blockSize + i) + (float) c);
 
         context.projectTimeSamples = block * blockSize;
         context.projectTimeMusic = context.projectTimeSamples / 48000.0 * 2.0;
 
-        ASSERT_EQ (processor.process (data), kResultTrue);
+        ASSERT_EQ (instance.processor->process (host.data), kResultTrue);
 
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < blockSize; ++i)
-                ASSERT_TRUE (std::isfinite (out[c][(size_t) i]));
+        auto peak = 0.0f;
+
+        for (const auto& channel : host.out)
+        {
+            for (const auto sample : channel)
+            {
+                ASSERT_TRUE (std::isfinite (sample));
+                peak = std::max (peak, std::abs (sample));
+            }
+        }
+
+        // The tone comes through the bank, not silence.
+        EXPECT_GT (peak, 0.01f) << block;
     }
 
-    EXPECT_EQ (processor.setProcessing (false), kResultTrue);
-    EXPECT_EQ (instance.component->setActive (false), kResultTrue);
+    stopProcessing (instance);
+}
+
+// The host's side of one parameter change, at the first sample of a block.
+class OneParameterChange : public IParameterChanges, public IParamValueQueue
+{
+public:
+    OneParameterChange (ParamID idToChange, ParamValue newValue) : id (idToChange), value (newValue) {}
+
+    tresult PLUGIN_API queryInterface (const TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+    int32 PLUGIN_API getParameterCount() override { return 1; }
+    IParamValueQueue* PLUGIN_API getParameterData (int32 index) override { return index == 0 ? this : nullptr; }
+    IParamValueQueue* PLUGIN_API addParameterData (const ParamID&, int32&) override { return nullptr; }
+
+    ParamID PLUGIN_API getParameterId() override { return id; }
+    int32 PLUGIN_API getPointCount() override { return 1; }
+
+    tresult PLUGIN_API getPoint (int32 index, int32& sampleOffset, ParamValue& pointValue) override
+    {
+        if (index != 0)
+            return kResultFalse;
+
+        sampleOffset = 0;
+        pointValue = value;
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API addPoint (int32, ParamValue, int32&) override { return kResultFalse; }
+
+private:
+    ParamID id;
+    ParamValue value;
+};
+
+// A host that bypasses an instance fed from a mono track hears that track on both sides.
+TEST (ModuleInstance, BypassedMonoInputComesOutOnBothChannels)
+{
+    Instance instance;
+    SpeakerArrangement mono = SpeakerArr::kMono, stereo = SpeakerArr::kStereo;
+    ASSERT_EQ (instance.processor->setBusArrangements (&mono, 1, &stereo, 1), kResultTrue);
+
+    constexpr int32 blockSize = 256;
+    ASSERT_NO_FATAL_FAILURE (startProcessing (instance, blockSize));
+
+    HostBlock host (1, blockSize);
+    OneParameterChange bypass (kBypassId, 1.0);
+    host.data.inputParameterChanges = &bypass;
+
+    for (int block = 0; block < 4; ++block)
+    {
+        for (int i = 0; i < blockSize; ++i)
+            host.in[0][(size_t) i] = 0.25f * std::sin (0.05f * (float) (block * blockSize + i));
+
+        ASSERT_EQ (instance.processor->process (host.data), kResultTrue);
+        EXPECT_EQ (host.out[0], host.in[0]) << block;
+        EXPECT_EQ (host.out[1], host.in[0]) << block;
+    }
+
+    stopProcessing (instance);
 }
 #if SMTG_OS_WINDOWS
 // Exactly the three entry points, under the ordinals that hosts may import them by.
