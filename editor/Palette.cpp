@@ -32,13 +32,17 @@ void drawGlassPanel (juce::Graphics& g, juce::Rectangle<float> area, float corne
     g.setColour (kWhite.withAlpha ((juce::uint8) 9));
     g.fillRoundedRectangle (area, cornerSize);
 
-    g.setGradientFill (juce::ColourGradient (kWhite.withAlpha ((juce::uint8) 10), 0.0f, area.getY(),
-                                             juce::Colours::transparentWhite, 0.0f, area.getY() + 40.0f,
-                                             false));
+    g.setGradientFill (glassSheen (area));
     g.fillRoundedRectangle (area, cornerSize);
 
     g.setColour (kWhite.withAlpha ((juce::uint8) 20));
     g.drawRoundedRectangle (area.reduced (0.5f), cornerSize, 1.0f);
+}
+
+juce::ColourGradient glassSheen (juce::Rectangle<float> area)
+{
+    return { kWhite.withAlpha ((juce::uint8) 10), 0.0f, area.getY(),
+             juce::Colours::transparentWhite, 0.0f, area.getY() + 40.0f, false };
 }
 
 void drawLiquid (juce::Graphics& g, juce::Rectangle<float> area, float level, float time, float phase,

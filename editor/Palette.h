@@ -27,6 +27,9 @@ void pinAnimationClock (float seconds);
 // A translucent rounded panel with a sheen along its top edge and a faint outline.
 void drawGlassPanel (juce::Graphics& g, juce::Rectangle<float> area, float cornerSize);
 
+// The glass panel's sheen: white fading to nothing 40 px below the panel's top edge.
+juce::ColourGradient glassSheen (juce::Rectangle<float> area);
+
 // Two drifting wave layers filling the area up to `level` (0 empty, 1 full). Draws past the area's
 // sides and bottom by 2 pixels and does not clip: callers clip to their own shape first.
 void drawLiquid (juce::Graphics& g, juce::Rectangle<float> area, float level, float time, float phase,

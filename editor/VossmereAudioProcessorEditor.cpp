@@ -249,91 +249,23 @@ void VossmereAudioProcessorEditor::timerCallback()
     repaint();
 }
 
+void VossmereAudioProcessorEditor::setCachedDrawing (bool shouldCache)
+{
+    cachedDrawing = shouldCache;
+    repaint();
+}
+
 void VossmereAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    const auto w = (float) getWidth();
-    const auto h = (float) getHeight();
-    const auto t = timeSeconds();
+    const auto time = timeSeconds();
 
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff08202b), 0.0f, 0.0f,
-                                             juce::Colour (0xff02080c), 0.0f, h, false));
-    g.fillAll();
-
-    // A glow from above the top edge that sways across the width about once every 90 seconds.
-    const auto glowX = w * (0.5f + 0.35f * std::sin (0.07f * t));
-    g.setGradientFill (juce::ColourGradient (kAccent.withAlpha ((juce::uint8) 26), glowX, -40.0f,
-                                             kAccent.withAlpha ((juce::uint8) 0), glowX + 320.0f, 140.0f, true));
-    g.fillRect (0.0f, 0.0f, w, h);
-
-    // Four translucent waves, back to front; the lower ones are taller, tighter and faster.
-    for (int i = 0; i < 4; ++i)
+    if (! cachedDrawing)
     {
-        const auto fi = (float) i;
-        const auto yBase = (0.38f + 0.15f * fi) * h;
-        const auto amplitude = 10.0f + 6.0f * fi;
-        const auto k = 0.0065f + 0.0022f * fi;
-        const auto s = (0.18f + 0.07f * fi) * t;
-
-        juce::Path wave;
-        wave.startNewSubPath (0.0f, h);
-
-        for (auto x = 0.0f; x <= w + 8.0f; x += 8.0f)
-            wave.lineTo (x, yBase + amplitude * std::sin (s + k * x + 1.9f * fi)
-                                + 0.4f * amplitude * std::sin (2.7f * k * x - 1.6f * s + fi));
-
-        wave.lineTo (w + 8.0f, h);
-        wave.closeSubPath();
-
-        g.setGradientFill (juce::ColourGradient (kAccent.withAlpha ((juce::uint8) 11), 0.0f, yBase - amplitude,
-                                                 kTealDeep.withAlpha ((juce::uint8) 0), 0.0f, h, false));
-        g.fillPath (wave);
+        EditorBackground::paintReference (g, getLocalBounds(), panels, time);
+        return;
     }
 
-    // Bubbles rise from the bottom edge to 20 px above the top, fading in and out on the way.
-    for (int j = 0; j < 40; ++j)
-    {
-        const auto fj = (float) j;
-        const auto rise = std::fmod (noiseHash (fj + 9.0f) + t * (0.012f + 0.02f * noiseHash (fj + 2.0f)), 1.0f);
-        const auto x = w * noiseHash (fj) + 10.0f * std::sin (fj + 0.4f * t);
-        const auto y = h - (h + 20.0f) * rise;
-        const auto r = 0.6f + 1.2f * noiseHash (fj + 4.0f);
-
-        g.setColour (kWhite.withAlpha (0.1f * std::sin (juce::MathConstants<float>::pi * rise)));
-        g.fillEllipse (x - r, y - r, 2.0f * r, 2.0f * r);
-    }
-
-    for (const auto& panel : panels)
-        drawGlassPanel (g, panel.toFloat(), 8.0f);
-
-    juce::Path squiggle;
-
-    for (int l = 0; l < 25; ++l)
-    {
-        const auto fl = (float) l;
-        const juce::Point<float> point (20.0f + fl, 22.0f + 3.5f * std::sin (2.0f * timeSeconds() + 0.42f * fl));
-
-        if (l == 0)
-            squiggle.startNewSubPath (point);
-        else
-            squiggle.lineTo (point);
-    }
-
-    g.setColour (kAccent);
-    g.strokePath (squiggle, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-
-    g.setColour (kWhite);
-    g.setFont (makeFont (18.0f, true, -0.02f));
-    g.drawText ("voss", juce::Rectangle<float> (52.0f, 10.0f, 50.0f, 24.0f), juce::Justification::centredLeft);
-
-    g.setColour (kAccent);
-    g.setFont (makeFont (9.0f, true, 0.45f));
-    g.drawText ("MERE", juce::Rectangle<float> (96.0f, 8.0f, 70.0f, 16.0f), juce::Justification::centredLeft);
-
-    g.setColour (kMuted);
-    g.setFont (makeFont (6.5f, true, 0.3f));
-    g.drawText ("PELLMARCH", juce::Rectangle<float> (96.0f, 22.0f, 120.0f, 12.0f), juce::Justification::centredLeft);
-
-    g.setColour (kMuted.withAlpha ((juce::uint8) 178));
-    g.setFont (makeFont (8.5f, false, 0.05f));
-    g.drawText ("v1.0.4", juce::Rectangle<float> (788.0f, 13.0f, 66.0f, 20.0f), juce::Justification::centredRight);
+    // A glow drawn at a new place during a partial repaint must reach the rest of the window too.
+    if (background.paint (g, getLocalBounds(), panels, time) && ! g.getClipBounds().contains (getLocalBounds()))
+        repaint();
 }

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "editor/AboutPanel.h"
+#include "editor/EditorBackground.h"
 #include "editor/InfoButton.h"
 #include "editor/Knob.h"
 #include "editor/LiquidLook.h"
@@ -33,6 +34,10 @@ public:
 
     // Opens the about panel over the whole window, unless one is open or still waiting to be deleted.
     void showAbout();
+
+    // Off, every paint draws each layer afresh, keeping nothing: the reference the cached drawing is
+    // tested against. On by default.
+    void setCachedDrawing (bool shouldCache);
 
 private:
     Knob* addKnob (juce::OwnedArray<Knob>& array, const juce::String& parameterID, const juce::String& caption,
@@ -66,6 +71,9 @@ private:
     std::array<juce::Rectangle<int>, 3> panels; // left, tab page, right
     InfoButton infoButton { "Vossmere" };
     std::unique_ptr<AboutPanel> aboutPanel;
+    EditorBackground background;
+    bool cachedDrawing = true;
+    float lastTickTime = -1.0f; // the clock at the previous tick, for what moved since
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VossmereAudioProcessorEditor)
 };

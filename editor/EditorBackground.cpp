@@ -1,0 +1,347 @@
+#include "editor/EditorBackground.h"
+
+#include "editor/Palette.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int kNumWaves = 4;
+constexpr int kNumBubbles = 40;
+
+// The glow is drawn again once its centre has moved this far (at most 1.4 times a second). Its
+// gradient changes a channel by at most 0.055 of a level per pixel of movement, so a glow up to half
+// a step from its true place is off by under half a level, rounding aside.
+constexpr float kGlowStep = 16.0f;
+
+// Corner size of the glass panels.
+constexpr float kPanelCorner = 8.0f;
+
+// Back to front; the lower waves are taller, tighter and faster.
+struct Wave
+{
+    float yBase, amplitude, k, s, extraPhase, index;
+
+    Wave (int i, float height, float time)
+        : yBase ((0.38f + 0.15f * (float) i) * height),
+          amplitude (10.0f + 6.0f * (float) i),
+          k (0.0065f + 0.0022f * (float) i),
+          s ((0.18f + 0.07f * (float) i) * time),
+          extraPhase (1.9f * (float) i),
+          index ((float) i)
+    {
+    }
+
+    // The two sines reach at most 1.4 amplitudes from the base line, so the wave leaves every row
+    // below that covered whole, whatever the time, and never reaches the rows above it.
+    int firstRowReached() const { return (int) std::floor (yBase - 1.4f * amplitude) - 1; }
+    int firstRowCovered() const { return (int) std::ceil (yBase + 1.4f * amplitude) + 1; }
+
+    juce::Path path (float width, float height) const
+    {
+        juce::Path wave;
+        wave.startNewSubPath (0.0f, height);
+
+        for (auto x = 0.0f; x <= width + 8.0f; x += 8.0f)
+            wave.lineTo (x, yBase + amplitude * std::sin (s + k * x + extraPhase)
+                                  + 0.4f * amplitude * std::sin (2.7f * k * x - 1.6f * s + index));
+
+        wave.lineTo (width + 8.0f, height);
+        wave.closeSubPath();
+        return wave;
+    }
+
+    juce::ColourGradient fill (float height) const
+    {
+        return { kAccent.withAlpha ((juce::uint8) 11), 0.0f, yBase - amplitude,
+                 kTealDeep.withAlpha ((juce::uint8) 0), 0.0f, height, false };
+    }
+};
+
+float glowCentre (float width, float time)
+{
+    return width * (0.5f + 0.35f * std::sin (0.07f * time));
+}
+
+float quantisedGlowCentre (float width, float time)
+{
+    return std::round (glowCentre (width, time) / kGlowStep) * kGlowStep;
+}
+
+void fillBackdrop (juce::Graphics& g, float height)
+{
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff08202b), 0.0f, 0.0f,
+                                             juce::Colour (0xff02080c), 0.0f, height, false));
+    g.fillAll();
+}
+
+// A glow from 40 px above the top edge, about 367 px in radius.
+void fillGlow (juce::Graphics& g, float width, float height, float centreX)
+{
+    g.setGradientFill (juce::ColourGradient (kAccent.withAlpha ((juce::uint8) 26), centreX, -40.0f,
+                                             kAccent.withAlpha ((juce::uint8) 0), centreX + 320.0f, 140.0f, true));
+    g.fillRect (0.0f, 0.0f, width, height);
+}
+
+juce::Rectangle<float> bubbleBounds (int j, float width, float height, float time)
+{
+    const auto fj = (float) j;
+    const auto rise = std::fmod (noiseHash (fj + 9.0f) + time * (0.012f + 0.02f * noiseHash (fj + 2.0f)), 1.0f);
+    const auto x = width * noiseHash (fj) + 10.0f * std::sin (fj + 0.4f * time);
+    const auto y = height - (height + 20.0f) * rise;
+    const auto r = 0.6f + 1.2f * noiseHash (fj + 4.0f);
+    return { x - r, y - r, 2.0f * r, 2.0f * r };
+}
+
+// Bubbles rise from the bottom edge to 20 px above the top, fading in and out on the way.
+void paintBubbles (juce::Graphics& g, float width, float height, float time)
+{
+    for (int j = 0; j < kNumBubbles; ++j)
+    {
+        const auto fj = (float) j;
+        const auto rise = std::fmod (noiseHash (fj + 9.0f) + time * (0.012f + 0.02f * noiseHash (fj + 2.0f)), 1.0f);
+
+        g.setColour (kWhite.withAlpha (0.1f * std::sin (juce::MathConstants<float>::pi * rise)));
+        g.fillEllipse (bubbleBounds (j, width, height, time));
+    }
+}
+
+// The squiggle reads the clock afresh for each of its 25 points.
+void paintSquiggle (juce::Graphics& g)
+{
+    juce::Path squiggle;
+
+    for (int l = 0; l < 25; ++l)
+    {
+        const auto fl = (float) l;
+        const juce::Point<float> point (20.0f + fl, 22.0f + 3.5f * std::sin (2.0f * timeSeconds() + 0.42f * fl));
+
+        if (l == 0)
+            squiggle.startNewSubPath (point);
+        else
+            squiggle.lineTo (point);
+    }
+
+    g.setColour (kAccent);
+    g.strokePath (squiggle, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
+
+// Everything the squiggle can touch, its round caps and edge pixels included.
+const juce::Rectangle<int> squiggleArea { 17, 16, 31, 13 };
+
+void paintTitle (juce::Graphics& g)
+{
+    g.setColour (kWhite);
+    g.setFont (makeFont (18.0f, true, -0.02f));
+    g.drawText ("voss", juce::Rectangle<float> (52.0f, 10.0f, 50.0f, 24.0f), juce::Justification::centredLeft);
+
+    g.setColour (kAccent);
+    g.setFont (makeFont (9.0f, true, 0.45f));
+    g.drawText ("MERE", juce::Rectangle<float> (96.0f, 8.0f, 70.0f, 16.0f), juce::Justification::centredLeft);
+
+    g.setColour (kMuted);
+    g.setFont (makeFont (6.5f, true, 0.3f));
+    g.drawText ("PELLMARCH", juce::Rectangle<float> (96.0f, 22.0f, 120.0f, 12.0f), juce::Justification::centredLeft);
+}
+
+void paintVersion (juce::Graphics& g)
+{
+    g.setColour (kMuted.withAlpha ((juce::uint8) 178));
+    g.setFont (makeFont (8.5f, false, 0.05f));
+    g.drawText ("v1.0.4", juce::Rectangle<float> (788.0f, 13.0f, 66.0f, 20.0f), juce::Justification::centredRight);
+}
+
+// The texts' rectangles with a margin for glyphs that overhang them.
+const juce::Rectangle<int> titleArea { 48, 4, 172, 34 };
+const juce::Rectangle<int> versionArea { 784, 9, 74, 28 };
+
+// An image of `area` in device pixels, drawn by `draw` in editor coordinates.
+template <typename Draw>
+juce::Image drawLayerImage (juce::Rectangle<int> deviceArea, float scale, bool opaque, Draw&& draw)
+{
+    juce::Image image (opaque ? juce::Image::RGB : juce::Image::ARGB, juce::jmax (1, deviceArea.getWidth()),
+                       juce::jmax (1, deviceArea.getHeight()), true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale)
+                        .translated ((float) -deviceArea.getX(), (float) -deviceArea.getY()));
+    draw (g);
+    return image;
+}
+
+juce::Rectangle<int> toDevice (juce::Rectangle<int> area, float scale)
+{
+    return (area.toFloat() * scale).getSmallestIntegerContainer();
+}
+} // namespace
+
+void EditorBackground::paintReference (juce::Graphics& g, juce::Rectangle<int> bounds, const Panels& panels,
+                                       float time)
+{
+    const auto w = (float) bounds.getWidth();
+    const auto h = (float) bounds.getHeight();
+
+    fillBackdrop (g, h);
+    fillGlow (g, w, h, glowCentre (w, time));
+
+    for (int i = 0; i < kNumWaves; ++i)
+    {
+        const Wave wave (i, h, time);
+        g.setGradientFill (wave.fill (h));
+        g.fillPath (wave.path (w, h));
+    }
+
+    paintBubbles (g, w, h, time);
+
+    for (const auto& panel : panels)
+        drawGlassPanel (g, panel.toFloat(), kPanelCorner);
+
+    paintSquiggle (g);
+    paintTitle (g);
+    paintVersion (g);
+}
+
+bool EditorBackground::paint (juce::Graphics& g, juce::Rectangle<int> bounds, const Panels& panels, float time)
+{
+    const auto w = (float) bounds.getWidth();
+    const auto h = (float) bounds.getHeight();
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+
+    prepare (bounds, panels, scale);
+
+    const auto glowX = quantisedGlowCentre (w, time);
+    const bool glowMoved = glowX != baseGlowX;
+
+    if (glowMoved)
+        drawBase (bounds, glowX);
+
+    const auto drawLayer = [&] (const Layer& layer)
+    {
+        g.setColour (juce::Colours::black);
+        g.drawImageTransformed (layer.image,
+                                juce::AffineTransform::translation ((float) layer.deviceArea.getX(),
+                                                                    (float) layer.deviceArea.getY())
+                                    .scaled (1.0f / scale));
+    };
+
+    drawLayer (base);
+
+    // Each wave only in the rows where its edge sways; the base holds the rows below, which it
+    // covers whole at any time.
+    for (int i = 0; i < kNumWaves; ++i)
+    {
+        const Wave wave (i, h, time);
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (0, 0, bounds.getWidth(), wave.firstRowCovered());
+        g.setGradientFill (wave.fill (h));
+        g.fillPath (wave.path (w, h));
+    }
+
+    paintBubbles (g, w, h, time);
+
+    // The panels lie over the moving waves, so they are drawn afresh, as drawGlassPanel draws them.
+    // Their sheen fades to nothing 40 px below the top; only the rows above that are filled.
+    for (const auto& panel : glass)
+    {
+        g.setColour (kWhite.withAlpha ((juce::uint8) 9));
+        g.fillPath (panel.body);
+
+        {
+            const juce::Graphics::ScopedSaveState saved (g);
+            g.reduceClipRegion (panel.area.withHeight (42.0f).expanded (2.0f, 0.0f).getSmallestIntegerContainer());
+            g.setGradientFill (glassSheen (panel.area));
+            g.fillPath (panel.body);
+        }
+
+        g.setColour (kWhite.withAlpha ((juce::uint8) 20));
+        g.fillPath (panel.outline);
+    }
+
+    paintSquiggle (g);
+
+    for (const auto& text : texts)
+        drawLayer (text);
+
+    return glowMoved;
+}
+
+void EditorBackground::prepare (juce::Rectangle<int> bounds, const Panels& panels, float scale)
+{
+    if (bounds == preparedBounds && panels == preparedPanels && scale == preparedScale)
+        return;
+
+    preparedBounds = bounds;
+    preparedPanels = panels;
+    preparedScale = scale;
+    baseGlowX = std::numeric_limits<float>::quiet_NaN(); // draws the base again at the next paint
+
+    for (size_t k = 0; k < panels.size(); ++k)
+    {
+        auto& panel = glass[k];
+        panel.area = panels[k].toFloat();
+        panel.body.clear();
+        panel.body.addRoundedRectangle (panel.area, kPanelCorner);
+
+        juce::Path edge;
+        edge.addRoundedRectangle (panel.area.reduced (0.5f), kPanelCorner);
+        panel.outline.clear();
+        juce::PathStrokeType (1.0f).createStrokedPath (panel.outline, edge, {}, scale);
+    }
+
+    const auto titleDevice = toDevice (titleArea, scale);
+    texts[0] = { titleDevice, drawLayerImage (titleDevice, scale, false, paintTitle) };
+
+    const auto versionDevice = toDevice (versionArea, scale);
+    texts[1] = { versionDevice, drawLayerImage (versionDevice, scale, false, paintVersion) };
+}
+
+void EditorBackground::drawBase (juce::Rectangle<int> bounds, float glowX)
+{
+    const auto w = (float) bounds.getWidth();
+    const auto h = (float) bounds.getHeight();
+    const auto area = toDevice (bounds.withZeroOrigin(), preparedScale);
+
+    base = { area, drawLayerImage (area, preparedScale, true, [&] (juce::Graphics& g)
+    {
+        fillBackdrop (g, h);
+        fillGlow (g, w, h, glowX);
+
+        // The rows below each wave's reach, filled by the wave itself (at any time it covers them
+        // whole), so that they come out exactly as a full drawing of the wave leaves them.
+        for (int i = 0; i < kNumWaves; ++i)
+        {
+            const Wave wave (i, h, 0.0f);
+            const juce::Graphics::ScopedSaveState saved (g);
+            g.reduceClipRegion (0, wave.firstRowCovered(), bounds.getWidth(), bounds.getHeight());
+            g.setGradientFill (wave.fill (h));
+            g.fillPath (wave.path (w, h));
+        }
+    }) };
+
+    baseGlowX = glowX;
+}
+
+juce::RectangleList<int> EditorBackground::changedArea (juce::Rectangle<int> bounds, float previousTime,
+                                                        float time) const
+{
+    const auto w = (float) bounds.getWidth();
+    const auto h = (float) bounds.getHeight();
+
+    if (quantisedGlowCentre (w, previousTime) != quantisedGlowCentre (w, time))
+        return bounds;
+
+    juce::RectangleList<int> area;
+
+    for (int i = 0; i < kNumWaves; ++i)
+    {
+        const Wave wave (i, h, time);
+        area.add ({ 0, wave.firstRowReached(), bounds.getWidth(), wave.firstRowCovered() - wave.firstRowReached() });
+    }
+
+    for (int j = 0; j < kNumBubbles; ++j)
+        for (const auto t : { previousTime, time })
+            area.add (bubbleBounds (j, w, h, t).expanded (2.0f).getSmallestIntegerContainer());
+
+    area.add (squiggleArea);
+    area.clipTo (bounds);
+    return area;
+}

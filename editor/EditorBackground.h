@@ -1,0 +1,60 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <array>
+#include <limits>
+
+// The editor's own picture under its children: a dark gradient, a glow that sways across the width
+// once in 90 s, four moving waves, 40 rising bubbles, three glass panels, the logo squiggle and the
+// header texts.
+//
+// Redrawn 30 times a second over the whole window, most of it would be the same pixels again. So the
+// parts that never move (the gradient, the rows below each wave's lowest reach, and the texts) are
+// drawn once per size and scale into images, the glow only when it has moved far enough to show, and
+// a frame draws only what moves, the waves' swaying edges, the bubbles and the squiggle, and the
+// glass panels over them from shapes made once. The images are kept in device pixels and drawn back
+// one to one, so the picture is the one the layers would draw directly, give or take a rounding of
+// the blend.
+class EditorBackground
+{
+public:
+    using Panels = std::array<juce::Rectangle<int>, 3>;
+
+    // Draws the background of an editor of the given size at the clock time `time`. Returns true when
+    // it drew the glow at a new place, which the whole window must then show.
+    bool paint (juce::Graphics& g, juce::Rectangle<int> bounds, const Panels& panels, float time);
+
+    // The same picture drawn layer by layer from scratch, keeping nothing: what paint() must match.
+    static void paintReference (juce::Graphics& g, juce::Rectangle<int> bounds, const Panels& panels, float time);
+
+    // What changes between the frames at these two times, in editor pixels: the waves' swaying
+    // bands, the bubbles at both times and the squiggle; the whole bounds when the glow moves.
+    juce::RectangleList<int> changedArea (juce::Rectangle<int> bounds, float previousTime, float time) const;
+
+private:
+    struct Layer
+    {
+        juce::Rectangle<int> deviceArea; // where the image goes, in device pixels
+        juce::Image image;
+    };
+
+    void prepare (juce::Rectangle<int> bounds, const Panels& panels, float scale);
+    void drawBase (juce::Rectangle<int> bounds, float glowX);
+
+    juce::Rectangle<int> preparedBounds;
+    Panels preparedPanels;
+    float preparedScale = 0.0f;
+    float baseGlowX = std::numeric_limits<float>::quiet_NaN();
+
+    // A glass panel's shapes, ready to fill.
+    struct Glass
+    {
+        juce::Rectangle<float> area;
+        juce::Path body, outline;
+    };
+
+    Layer base;                    // gradient, glow and the rows every wave covers whole
+    std::array<Glass, 3> glass;
+    std::array<Layer, 2> texts;    // the title, the version
+};

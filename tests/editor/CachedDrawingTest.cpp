@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "editor/VossmereAudioProcessorEditor.h"
+#include "tests/editor/EditorProbe.h"
+
+namespace
+{
+struct Difference
+{
+    int largest = 0;
+    juce::Point<int> where;
+};
+
+// The largest difference of any channel, alpha included, over all pixels.
+Difference compare (const juce::Image& a, const juce::Image& b)
+{
+    Difference result;
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto* pa = da.getPixelPointer (x, y);
+            const auto* pb = db.getPixelPointer (x, y);
+
+            for (int c = 0; c < 4; ++c)
+                if (const auto d = std::abs ((int) pa[c] - (int) pb[c]); d > result.largest)
+                    result = { d, { x, y } };
+        }
+
+    return result;
+}
+
+class CachedDrawingTest : public testing::Test
+{
+protected:
+    CachedDrawingTest()
+    {
+        // Levels that fill the meters and bubbles that rise fast; REV lit, like the PNG tool.
+        processor.inputLevel = 0.3f;
+        processor.outputLevel = 1.2f;
+        processor.apvts.getParameter ("reverse")->setValueNotifyingHost (1.0f);
+    }
+
+    // The same moment drawn both ways. The meters step their smoothing at every paint, so they are
+    // first let settle at a steady level.
+    Difference paintBothWays (float time, float scale)
+    {
+        clock.set (time);
+        editor.timerCallback();
+        const auto cached = probe::paint (editor, scale);
+
+        editor.setCachedDrawing (false);
+        const auto reference = probe::paint (editor, scale);
+        editor.setCachedDrawing (true);
+
+        return compare (cached, reference);
+    }
+
+    void settle (float time)
+    {
+        clock.set (time);
+
+        for (int i = 0; i < 80; ++i)
+        {
+            editor.timerCallback();
+            probe::paint (editor);
+        }
+    }
+
+    VossmereAudioProcessor processor;
+    VossmereAudioProcessorEditor editor { processor };
+    probe::PinnedClock clock { 0.0f };
+};
+} // namespace
+
+// Frames one tick apart, the glow moving by several of its steps (it sways fastest around t = 0 and
+// t = 44.9 s), a long jump, and the clock's wrap at 100000 s.
+TEST_F (CachedDrawingTest, EveryFrameMatchesTheReferenceDrawing)
+{
+    const float times[] { 44.0f, 44.033f, 44.066f, 44.5f, 45.0f, 45.6f, 46.0f, 47.3f, 60.0f, 1234.5f,
+                          99999.94f, 99999.97f, 0.0f, 0.033f, 0.4f };
+
+    for (const auto scale : { 1.0f, 2.0f })
+    {
+        settle (times[0]);
+
+        for (const auto time : times)
+        {
+            const auto difference = paintBothWays (time, scale);
+            EXPECT_LE (difference.largest, 2) << "t " << time << ", scale " << scale << ", at "
+                                              << difference.where.toString();
+        }
+    }
+}
+
+TEST_F (CachedDrawingTest, EveryPageMatchesTheReferenceDrawing)
+{
+    for (int tab = 0; tab < 3; ++tab)
+    {
+        probe::clickTab (editor, tab);
+        settle (300.0f);
+
+        for (const auto time : { 300.0f, 300.033f, 310.0f })
+        {
+            const auto difference = paintBothWays (time, 1.0f);
+            EXPECT_LE (difference.largest, 2) << "tab " << tab << ", t " << time << ", at "
+                                              << difference.where.toString();
+        }
+    }
+}
