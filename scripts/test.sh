@@ -14,6 +14,9 @@ cmake --build build/test -j "$jobs"
 # Editor tests need an X display; everything runs under a virtual one.
 xvfb-run -a ctest --test-dir build/test --output-on-failure -j "$jobs"
 
+# The source archive that the about panel names, from the committed tree.
+cmake --build build/test --target VossmereSourceArchive
+
 # The Windows x64 bundle, cross-built, and its tests under Wine: headless, quiet, in a throw-away
 # prefix inside the build folder (cmake/wine-run.sh.in). Release only, one test executable for the
 # in-process tests and one that loads the bundle as a host does.

@@ -861,6 +861,19 @@ TEST (ModuleInstance, BypassedMonoInputComesOutOnBothChannels)
 
     stopProcessing (instance);
 }
+// The licence, its additional terms and the third-party notices travel inside the bundle.
+TEST (ModuleBundle, CarriesTheLicenceFiles)
+{
+    const auto resources = std::filesystem::path (VOSSMERE_PLUGIN_BINARY).parent_path().parent_path() / "Resources";
+
+    for (const auto* name : { "LICENSE", "NOTICE", "THIRD-PARTY-NOTICES" })
+    {
+        const auto file = resources / name;
+        EXPECT_TRUE (std::filesystem::is_regular_file (file)) << name;
+        EXPECT_GT (std::filesystem::file_size (file), 1000u) << name;
+    }
+}
+
 #if SMTG_OS_WINDOWS
 // Exactly the three entry points, under the ordinals that hosts may import them by.
 TEST (ModuleExports, AreTheEntryPointsUnderTheirOrdinals)
