@@ -158,13 +158,23 @@ void PresetBar::stepPreset (int delta)
                 current = numFactory + i;
     }
 
-    const auto target = current >= 0 ? (current + delta + total) % total
-                                     : (delta > 0 ? 0 : total - 1);
+    // A file that cannot be read is passed over, so that a step never sticks on it; the step lands on
+    // the next preset in its direction that loads, and never comes back round to the current one.
+    auto target = current >= 0 ? (current + delta + total) % total
+                               : (delta > 0 ? 0 : total - 1);
+    const auto candidates = current >= 0 ? total - 1 : total;
 
-    if (target < numFactory)
-        presets.loadFactoryPreset (target);
-    else
-        presets.loadPresetFile (files[target - numFactory]);
+    for (int tried = 0; tried < candidates; ++tried, target = (target + delta + total) % total)
+    {
+        if (target < numFactory)
+        {
+            presets.loadFactoryPreset (target);
+            break;
+        }
+
+        if (presets.loadPresetFile (files[target - numFactory]))
+            break;
+    }
 
     refresh();
 }
@@ -345,6 +355,28 @@ void PresetBar::handleSaveDialogResult (SafePointer<PresetBar> bar, juce::AlertW
     if (result != 1 || bar == nullptr)
         return;
 
-    bar->audioProcessor.presetManager.saveUserPreset (dialog->getTextEditorContents ("name"));
+    const auto typed = dialog->getTextEditorContents ("name");
+
+    // A blank name is no save to report; any other save that did not happen, the user must hear of.
+    if (! bar->audioProcessor.presetManager.saveUserPreset (typed) && cleanPresetName (typed).isNotEmpty())
+        bar->createSaveFailedMessage (cleanPresetName (typed)).release()->enterModalState (true, nullptr, true);
+
     bar->refresh();
+}
+
+std::unique_ptr<juce::AlertWindow> PresetBar::createSaveFailedMessage (const juce::String& cleanName)
+{
+    const auto quoted = juce::String::fromUTF8 ("«\xc2\xa0") + cleanName + juce::String::fromUTF8 ("\xc2\xa0»");
+    const auto message = isPortablePresetName (cleanName)
+        ? "Le preset " + quoted
+              + juce::String::fromUTF8 (" n'a pas pu être écrit dans le dossier des presets. Vérifie que ce "
+                                        "dossier est accessible en écriture et que le disque n'est pas plein.")
+        : "Le nom " + quoted
+              + juce::String::fromUTF8 (" ne peut pas servir de nom de fichier : Windows le réserve, ou refuse "
+                                        "un nom qui finit par un point. Choisis-en un autre.");
+
+    auto box = std::make_unique<juce::AlertWindow> ("Enregistrement impossible", message,
+                                                    juce::MessageBoxIconType::WarningIcon, this);
+    box->addButton ("OK", 0, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
+    return box;
 }

@@ -25,7 +25,8 @@ public:
     // Re-reads the preset name and steps the dice animation; the editor calls it on every tick.
     void refresh();
 
-    // Steps through factory presets then user files, wrapping at both ends; delta is -1 or +1.
+    // Steps through factory presets then user files, wrapping at both ends and passing over files
+    // that cannot be read; delta is -1 or +1.
     void stepPreset (int delta);
 
     // A random preset, with the dice turning and showing a fresh face.
@@ -45,6 +46,10 @@ public:
 
     // The save dialog, built but not shown.
     std::unique_ptr<juce::AlertWindow> createSaveDialog();
+
+    // What the user is told, in the save dialog's language and look, when a save did not happen;
+    // built but not shown.
+    std::unique_ptr<juce::AlertWindow> createSaveFailedMessage (const juce::String& cleanName);
 
     // Both results may arrive after the host has closed the editor, so the bar is reached only
     // through the safe pointer. `files` is the list the menu showed: an id names the file the user

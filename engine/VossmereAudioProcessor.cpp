@@ -2,22 +2,9 @@
 
 #include "editor/VossmereAudioProcessorEditor.h"
 #include "engine/Parameters.h"
-#include "engine/XmlText.h"
+#include "engine/StateChunk.h"
 
 #include <cmath>
-
-namespace
-{
-// The framing itself is left to getXmlFromBinary; this looks at the text that it would parse.
-bool chunkTextIsSafe (const void* data, int sizeInBytes)
-{
-    if (sizeInBytes <= 8)
-        return true;
-
-    const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-    return length <= 0 || isSafeXmlText (static_cast<const char*> (data) + 8, (size_t) juce::jmin (sizeInBytes - 8, length));
-}
-} // namespace
 
 VossmereAudioProcessor::VossmereAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -95,46 +82,18 @@ void VossmereAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         state = apvts.copyState();
     }
 
-    if (auto xml = state.createXml())
-        copyXmlToBinary (*xml, destData);
+    writeStateChunk (state, destData);
 }
 
 void VossmereAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (! chunkTextIsSafe (data, sizeInBytes))
+    auto restored = readStateChunk (data, sizeInBytes, apvts);
+
+    if (! restored)
         return;
-
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-
-    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
-        return;
-
-    auto restored = juce::ValueTree::fromXml (*xml);
-
-    // JUCE reads the text "nan" as a NaN, which no range clamps and which would reach the audio.
-    // It counts as 0, like any other value text that isn't a number.
-    for (auto child : restored)
-        if (apvts.getParameter (child.getProperty ("id").toString()) != nullptr
-            && std::isnan ((double) child.getProperty ("value")))
-            child.setProperty ("value", 0.0, nullptr);
-
-    // A parameter that the chunk doesn't mention keeps its current value. The parameter state
-    // would reset it to its default when it adds the missing child itself.
-    for (auto* parameter : getParameters())
-    {
-        const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-
-        if (ranged == nullptr || restored.getChildWithProperty ("id", ranged->getParameterID()).isValid())
-            continue;
-
-        const auto& id = ranged->getParameterID();
-        restored.appendChild (juce::ValueTree ("PARAM", { { "id", id },
-                                                          { "value", apvts.getRawParameterValue (id)->load() } }),
-                              nullptr);
-    }
 
     const juce::ScopedLock lock (presetManager.getStateLock());
-    apvts.replaceState (restored);
+    apvts.replaceState (*restored);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -27,7 +27,35 @@ juce::File getPresetFolder()
 
 juce::String cleanPresetName (const juce::String& typedName)
 {
-    return juce::File::createLegalFileName (typedName.trim());
+    // Control characters are no part of a file name on Windows, and none that XML can hold.
+    juce::String printable;
+
+    for (auto c = typedName.getCharPointer(); ! c.isEmpty(); ++c)
+        if (*c >= 0x20)
+            printable << juce::String::charToString (*c);
+
+    return juce::File::createLegalFileName (printable.trim());
+}
+
+bool isPortablePresetName (const juce::String& cleanName)
+{
+    if (cleanName.isEmpty() || cleanName.endsWithChar ('.') || cleanName.endsWithChar (' '))
+        return false;
+
+    // Windows reads the part before the first dot, less trailing spaces, as the device name; it
+    // counts the superscript digits as digits too.
+    const auto device = cleanName.upToFirstOccurrenceOf (".", false, false).trimEnd().toUpperCase();
+
+    if (device == "CON" || device == "PRN" || device == "AUX" || device == "NUL")
+        return false;
+
+    if (device.length() == 4 && (device.startsWith ("COM") || device.startsWith ("LPT")))
+    {
+        const auto digit = device[3];
+        return ! ((digit >= '1' && digit <= '9') || digit == 0xb9 || digit == 0xb2 || digit == 0xb3);
+    }
+
+    return true;
 }
 
 juce::File presetFileIn (const juce::File& folder, const juce::String& cleanName)

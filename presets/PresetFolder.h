@@ -13,8 +13,15 @@ inline constexpr char presetFileExtension[] = ".vmpreset";
 juce::File getPresetFolder();
 
 // The name a typed preset name is saved under: trimmed, stripped of the characters that file names
-// must not hold, and at most 128 characters. Empty when nothing usable was typed.
+// must not hold (control characters included), and at most 128 characters. Empty when nothing usable
+// was typed.
 juce::String cleanPresetName (const juce::String& typedName);
+
+// Whether a cleaned name can name a preset file on every platform the plug-in runs on. Windows keeps
+// its device names (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, in any case, with or without an
+// extension) from files and drops a dot or space at the end of a name, so a preset saved under one
+// of them would be no file, or another one; such names are refused everywhere alike.
+bool isPortablePresetName (const juce::String& cleanName);
 
 // The file of a preset with a cleaned name: always directly inside the folder.
 juce::File presetFileIn (const juce::File& folder, const juce::String& cleanName);

@@ -1,5 +1,6 @@
 #include "presets/PresetManager.h"
 
+#include "engine/Parameters.h"
 #include "engine/XmlText.h"
 #include "presets/PresetFolder.h"
 
@@ -21,11 +22,6 @@ void forEachPresetParameter (juce::AudioProcessorValueTreeState& apvts, Function
                 function (*ranged);
 }
 
-float defaultPlainValue (const juce::RangedAudioParameter& parameter)
-{
-    return parameter.convertFrom0to1 (parameter.getDefaultValue());
-}
-
 // Read as text first, so that JUCE's parser sees only what isSafeXmlText allows and never opens
 // another file on the document's behalf.
 std::unique_ptr<juce::XmlElement> parsePresetFile (const juce::File& file)
@@ -37,14 +33,6 @@ std::unique_ptr<juce::XmlElement> parsePresetFile (const juce::File& file)
         return nullptr;
 
     return juce::parseXML (text);
-}
-
-// JUCE reads the text "nan" as a NaN, which no range clamps and which would reach the audio. It
-// counts as 0, like any other text that isn't a number.
-float numberOrZero (const juce::String& text)
-{
-    const auto value = text.getDoubleValue();
-    return std::isnan (value) ? 0.0f : (float) value;
 }
 } // namespace
 
@@ -118,23 +106,27 @@ bool PresetManager::saveUserPreset (const juce::String& name)
 {
     const auto cleanName = cleanPresetName (name);
 
-    if (cleanName.isEmpty())
+    if (! isPortablePresetName (cleanName))
         return false;
-
-    // Named first, so that the file carries the new name.
-    setCurrentPresetName (cleanName);
 
     const auto document = apvts.copyState().createXml();
 
     if (document == nullptr)
         return false;
 
+    // The file carries the new name, but the settings take it only once the file is there: a save
+    // that fails renames nothing, in the bar or in the host's saved state.
+    document->setAttribute (presetNameProperty, cleanName);
+
     const auto folder = getPresetFolder();
     folder.createDirectory();
 
-    const auto written = writePresetFile (*document, presetFileIn (folder, cleanName));
+    if (! writePresetFile (*document, presetFileIn (folder, cleanName)))
+        return false;
+
+    setCurrentPresetName (cleanName);
     currentFactoryIndex = -1;
-    return written;
+    return true;
 }
 
 bool PresetManager::loadPresetFile (const juce::File& file)
@@ -156,7 +148,7 @@ bool PresetManager::loadPresetFile (const juce::File& file)
     forEachPresetParameter (apvts, [&tree] (auto& parameter)
     {
         const auto child = tree.getChildWithProperty ("id", parameter.paramID);
-        const auto value = child.isValid() ? numberOrZero (child.getProperty ("value").toString())
+        const auto value = child.isValid() ? numberOrZero (child.getProperty ("value"))
                                            : defaultPlainValue (parameter);
         setParameterValue (parameter, value);
     });

@@ -26,7 +26,8 @@ public:
 
     // The preset files in the preset folder, sorted by name ignoring case; listed afresh on every call.
     juce::Array<juce::File> getUserPresetFiles() const;
-    // Returns true when the file was written.
+    // Returns true when the file was written. Otherwise nothing changes: the name was empty once
+    // cleaned, or no file name on some platform (isPortablePresetName), or the write failed.
     bool saveUserPreset (const juce::String& name);
     // Returns true when the file was applied; a file that cannot be read changes nothing.
     bool loadPresetFile (const juce::File& file);

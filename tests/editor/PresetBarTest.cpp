@@ -176,6 +176,7 @@ TEST_F (PresetBarTest, StepsThroughFactoryPresetsThenUserFiles)
         int delta;
         juce::String expectedName;
         int expectedIndex;
+        std::initializer_list<const char*> unreadable = {};
     };
 
     const Case cases[] {
@@ -202,6 +203,16 @@ TEST_F (PresetBarTest, StepsThroughFactoryPresetsThenUserFiles)
               p.setCurrentPresetName ("Twice");
           },
           +1, "zz", -1 },
+
+        // A step passes over files that cannot be read and lands on the next preset in its direction
+        // that loads, wrapping through the factory presets as it goes.
+        { "next over an unreadable file", { "b" }, factory (9), +1, "b", -1, { "a" } },
+        { "previous over an unreadable file", { "b" }, file ("b"), -1, "Monsoon", 9, { "a" } },
+        { "previous wraps over the unreadable last file", { "a" }, factory (0), -1, "a", -1, { "z" } },
+        { "next wraps over the unreadable last file", { "a" }, file ("a"), +1, "Still Water", 0, { "z" } },
+        { "no readable file, next", {}, factory (9), +1, "Still Water", 0, { "a", "b", "c" } },
+        { "no readable file, previous", {}, factory (0), -1, "Monsoon", 9, { "a", "b", "c" } },
+        { "new instance, previous over unreadable files", { "a" }, newInstance, -1, "a", -1, { "b", "c" } },
     };
 
     for (const auto& c : cases)
@@ -209,6 +220,9 @@ TEST_F (PresetBarTest, StepsThroughFactoryPresetsThenUserFiles)
         folder.deleteRecursively();
         folder.createDirectory();
         writePresets (c.files);
+
+        for (auto* name : c.unreadable)
+            folder.getChildFile (juce::String (name) + ".vmpreset").replaceWithText ("not a preset");
 
         VossmereAudioProcessor fresh;
         PresetBar freshBar (fresh);
@@ -220,18 +234,6 @@ TEST_F (PresetBarTest, StepsThroughFactoryPresetsThenUserFiles)
         EXPECT_EQ (fresh.presetManager.currentFactoryIndex, c.expectedIndex) << c.what;
         EXPECT_EQ (freshBar.getDisplayedName(), c.expectedName) << c.what;
     }
-}
-
-TEST_F (PresetBarTest, UnreadableFileLeavesThePresetAsItWas)
-{
-    folder.getChildFile ("broken.vmpreset").replaceWithText ("not a preset");
-    presets().loadFactoryPreset (9);
-
-    bar->stepPreset (+1);
-
-    EXPECT_EQ (presets().getCurrentPresetName(), "Monsoon");
-    EXPECT_EQ (presets().currentFactoryIndex, 9);
-    EXPECT_EQ (bar->getDisplayedName(), "Monsoon");
 }
 
 TEST_F (PresetBarTest, ClicksActOnTheirZoneOnly)
@@ -591,6 +593,51 @@ TEST_F (PresetBarTest, SaveDialogResultSavesTheTypedName)
     EXPECT_EQ (presets().getUserPresetFiles().size(), 1);
     EXPECT_EQ (presets().getCurrentPresetName(), "Elsewhere");
     EXPECT_EQ (bar->getDisplayedName(), "Elsewhere");
+}
+
+// A save that did not happen renames nothing, and the user is told in a box of JUCE's own look,
+// like the save dialog's, whatever look the editor has.
+TEST_F (PresetBarTest, FailedSaveTellsTheUserAndRenamesNothing)
+{
+    juce::LookAndFeel_V4 editorLook;
+    bar->setLookAndFeel (&editorLook);
+    presets().loadFactoryPreset (2);
+    bar->refresh();
+
+    const auto dialog = bar->createSaveDialog();
+    const PresetBar::SafePointer<PresetBar> safeBar (bar.get());
+    folder.getChildFile ("Taken.vmpreset").createDirectory();
+    folder.getChildFile ("Taken.vmpreset/inside").replaceWithText ("x");
+
+    const std::pair<const char*, const char*> cases[] { { "  con.txt ", "Windows" }, { "Taken", "dossier des presets" } };
+
+    for (const auto& [typed, reason] : cases)
+    {
+        dialog->getTextEditor ("name")->setText (typed);
+        PresetBar::handleSaveDialogResult (safeBar, dialog.get(), 1);
+
+        EXPECT_EQ (presets().getCurrentPresetName(), "Rain on Glass") << typed;
+        EXPECT_EQ (presets().currentFactoryIndex, 2) << typed;
+        EXPECT_EQ (bar->getDisplayedName(), "Rain on Glass") << typed;
+
+        auto* message = openDialog();
+        ASSERT_NE (message, nullptr) << typed;
+        EXPECT_EQ (message->getName(), "Enregistrement impossible");
+        EXPECT_TRUE (message->getDescription().contains (juce::String (typed).trim())) << message->getDescription();
+        EXPECT_TRUE (message->getDescription().contains (reason)) << message->getDescription();
+        EXPECT_EQ (message->getNumButtons(), 1);
+        EXPECT_EQ (&message->getLookAndFeel(), &juce::LookAndFeel::getDefaultLookAndFeel());
+
+        message->exitModalState (0);
+        EXPECT_TRUE (runMessagesUntil ([] { return openDialog() == nullptr; }));
+    }
+
+    // A blank name saves nothing and is no failure to report.
+    dialog->getTextEditor ("name")->setText ("   ");
+    PresetBar::handleSaveDialogResult (safeBar, dialog.get(), 1);
+    EXPECT_EQ (openDialog(), nullptr);
+
+    bar->setLookAndFeel (nullptr);
 }
 
 TEST_F (PresetBarTest, ReturnSavesAndEscapeCancelsTheOpenDialog)

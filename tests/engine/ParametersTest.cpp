@@ -3,6 +3,8 @@
 #include "engine/Parameters.h"
 #include "engine/VossmereAudioProcessor.h"
 
+#include <cmath>
+
 namespace
 {
 enum class Kind { Float, Bool, Choice };
@@ -183,9 +185,158 @@ TEST (ParameterSet, HostTextsGoThroughTheValueFunctions)
 
     EXPECT_EQ (areaLow->getText (areaLow->getValue(), 2), "20 Hz");
     EXPECT_EQ (processor.apvts.getParameter ("syncDiv")->getCurrentValueAsText(), "2 bars");
+}
 
-    // A typed unit is not scaled: "1.2 kHz" reads as 1.2 and clamps to the minimum.
-    EXPECT_FLOAT_EQ (areaLow->convertFrom0to1 (areaLow->getValueForText ("1.2 kHz")), 20.0f);
+float plainValueForText (juce::RangedAudioParameter& parameter, const juce::String& text)
+{
+    return parameter.convertFrom0to1 (parameter.getValueForText (text));
+}
+
+TEST (ParameterSet, TypedTextsLandOnTheValueTheyName)
+{
+    const struct
+    {
+        const char* id;
+        const char* text;
+        float expected;
+    } cases[] {
+        { "mix", "50 %", 0.5f },
+        { "mix", "50", 0.5f },
+        { "mix", " 50% ", 0.5f },
+        { "invert", "-50 %", -0.5f },
+        { "invert", "+25", 0.25f },
+        { "areaLow", "1.2 kHz", 1200.0f },
+        { "areaLow", "1200", 1200.0f },
+        { "areaLow", "1.2k", 1200.0f },
+        { "areaLow", "1.2KHZ", 1200.0f },
+        { "areaLow", "350 Hz", 350.0f },
+        { "areaHigh", "20.0 kHz", 20000.0f },
+        { "rate", "0.5 Hz", 0.5f },
+        { "rate", ".5", 0.5f },
+        { "release", "2 s", 2000.0f },
+        { "release", "1.5s", 1500.0f },
+        { "release", "250 ms", 250.0f },
+        { "release", "2", 5.0f }, // 2 ms, below the range
+        { "depth", "24 dB", 24.0f },
+        { "areaGain", "-12.5db", -12.5f },
+        { "outGain", "\xe2\x88\x92" "6 dB", -6.0f },
+        { "areaSlope", "1.25 oct", 1.25f },
+        { "areaSlope", "2", 2.0f },
+        { "multiply", "3.25", 3.25f },
+        { "resonance", "12", 12.0f },
+        { "syncDiv", "1/4", 2.0f },
+        { "syncDiv", "4 bars", 6.0f },
+        { "syncDiv", "32Bars", 9.0f },
+        { "mod2Shape", "Triangle", 1.0f },
+        { "mod3Shape", "random", 4.0f },
+        { "sync", "On", 1.0f },
+        { "freeze", "on", 1.0f },
+        { "reverse", "1", 1.0f },
+    };
+
+    VossmereAudioProcessor processor;
+
+    for (const auto& c : cases)
+    {
+        auto& parameter = *processor.apvts.getParameter (c.id);
+        EXPECT_NEAR (plainValueForText (parameter, juce::String::fromUTF8 (c.text)), c.expected, 1.0e-4f * std::abs (c.expected))
+            << c.id << " \"" << c.text << "\"";
+    }
+}
+
+// The finest step that a value text shows, in the parameter's own unit: half a unit of its last digit.
+float textResolution (const juce::String& text)
+{
+    const auto number = text.upToFirstOccurrenceOf (" ", false, false);
+    const auto decimals = number.containsChar ('.') ? number.fromFirstOccurrenceOf (".", false, false).length() : 0;
+    const auto scale = text.endsWith (" %") ? 0.01f : text.endsWith (" kHz") || text.endsWith (" s") ? 1000.0f : 1.0f;
+    return 0.5f * std::pow (10.0f, (float) -decimals) * scale;
+}
+
+// Every value text reads back to the value it shows: to the same text, and within what its digits
+// can say, at positions across the whole range of all 32 parameters.
+TEST (ParameterSet, EveryValueTextReadsBackToItsValue)
+{
+    VossmereAudioProcessor processor;
+
+    for (auto* p : processor.getParameters())
+    {
+        auto& parameter = dynamic_cast<juce::RangedAudioParameter&> (*p);
+        const auto& range = parameter.getNormalisableRange();
+
+        for (int step = 0; step <= 200; ++step)
+        {
+            const auto value = parameter.convertFrom0to1 ((float) step / 200.0f);
+            const auto text = parameter.getText (parameter.convertTo0to1 (value), 0);
+            const auto readBack = plainValueForText (parameter, text);
+
+            SCOPED_TRACE (parameter.getParameterID() + " \"" + text + "\"");
+            EXPECT_EQ (parameter.getText (parameter.convertTo0to1 (readBack), 0), text);
+            EXPECT_NEAR (readBack, value, textResolution (text) + 0.5f * range.interval + 1.0e-5f * std::abs (value));
+
+            if (range.interval >= 1.0f)
+            {
+                EXPECT_EQ (readBack, value); // toggles and choices come back exactly
+            }
+        }
+    }
+}
+
+juce::Label* valueBoxOf (juce::Slider& slider)
+{
+    for (auto* child : slider.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            return label;
+
+    return nullptr;
+}
+
+// Neither the value box of a knob nor a host's text field may move a parameter on text that names
+// no value: both ask the parameter for the value of the text, and it answers with its own.
+TEST (ParameterSet, TextThatNamesNoValueLeavesTheParameterAlone)
+{
+    const char* const noValue[] { "", "   ", "abc", "50 apples", "1.2.3", "--5", "- 5", "nan", "inf", "1 e3",
+                                  "\xc2\xbd", "1/3", "Triangles" };
+
+    // Texts that name a value of some other kind of parameter.
+    const std::pair<const char*, const char*> otherUnits[] {
+        { "mix", "50 Hz" }, { "invert", "-3 dB" }, { "areaLow", "5 %" }, { "areaLow", "kHz" },
+        { "release", "2 oct" }, { "depth", "3 ms" }, { "areaSlope", "1 kHz" }, { "multiply", "2 %" },
+        { "sync", "maybe" }, { "syncDiv", "4" }, { "syncDiv", "3 bars" }, { "mod1Shape", "Saw" },
+    };
+
+    std::vector<std::pair<const char*, const char*>> cases (std::begin (otherUnits), std::end (otherUnits));
+
+    for (const auto* id : { "mix", "invert", "areaLow", "release", "depth", "areaSlope", "multiply", "sync",
+                            "syncDiv", "mod1Shape" })
+        for (const auto* text : noValue)
+            cases.emplace_back (id, text);
+
+    VossmereAudioProcessor processor;
+
+    for (const auto& [id, text] : cases)
+    {
+        SCOPED_TRACE (juce::String (id) + " \"" + juce::String::fromUTF8 (text) + "\"");
+        auto& parameter = *processor.apvts.getParameter (id);
+        parameter.setValueNotifyingHost (0.7f);
+        const auto before = parameter.getValue();
+
+        EXPECT_EQ (parameter.getValueForText (juce::String::fromUTF8 (text)), before);
+
+        juce::Slider slider;
+        slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 70, 14);
+        juce::AudioProcessorValueTreeState::SliderAttachment attachment (processor.apvts, id, slider);
+        auto* valueBox = valueBoxOf (slider);
+        ASSERT_NE (valueBox, nullptr);
+
+        valueBox->setText (juce::String::fromUTF8 (text), juce::sendNotificationSync);
+        EXPECT_EQ (parameter.getValue(), before);
+        EXPECT_EQ (valueBox->getText(), parameter.getCurrentValueAsText());
+
+        // The same box takes a text that names a value.
+        valueBox->setText (parameter.getText (0.0f, 0), juce::sendNotificationSync);
+        EXPECT_EQ (parameter.getValue(), 0.0f);
+    }
 }
 
 TEST (ParameterSet, SyncDivisionBeatsClampTheIndex)

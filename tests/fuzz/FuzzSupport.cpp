@@ -64,17 +64,6 @@ float snappedValue (const juce::RangedAudioParameter& parameter, float plainValu
     return parameter.convertFrom0to1 (parameter.convertTo0to1 (plainValue));
 }
 
-float numberOrZero (const juce::var& text)
-{
-    const auto value = (double) text;
-    return std::isnan (value) ? 0.0f : (float) value;
-}
-
-float defaultPlainValue (const juce::RangedAudioParameter& parameter)
-{
-    return parameter.convertFrom0to1 (parameter.getDefaultValue());
-}
-
 bool holdsValue (const juce::RangedAudioParameter& parameter, float actual, float expected)
 {
     const auto& range = parameter.getNormalisableRange();

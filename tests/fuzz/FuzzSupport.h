@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Parameters.h"
 #include "engine/VossmereAudioProcessor.h"
 
 #include <cstddef>
@@ -35,9 +36,6 @@ void fuzzCheck (bool condition, const char* what);
 
 // The plain value a parameter ends with when it is set to plainValue: snapped into its range.
 float snappedValue (const juce::RangedAudioParameter&, float plainValue);
-// A value text as the plug-in reads it: a NaN counts as 0, like any other text that isn't a number.
-float numberOrZero (const juce::var& text);
-float defaultPlainValue (const juce::RangedAudioParameter&);
 
 // Whether a parameter's value is what a set to `expected` gives, allowing for one step of rounding.
 bool holdsValue (const juce::RangedAudioParameter&, float actual, float expected);

@@ -7,20 +7,7 @@
 
 #include "FuzzSupport.h"
 
-#include "engine/XmlText.h"
-
-namespace
-{
-// The text that getXmlFromBinary would parse, as far as the length field and the bytes present say.
-bool textIsSafe (const std::uint8_t* data, std::size_t size)
-{
-    if (size <= 8)
-        return true;
-
-    const auto length = (int) juce::ByteOrder::littleEndianInt (data + 4);
-    return length <= 0 || isSafeXmlText (reinterpret_cast<const char*> (data) + 8, (size_t) juce::jmin ((int) size - 8, length));
-}
-} // namespace
+#include "engine/StateChunk.h"
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
@@ -35,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     auto& processor = fuzzedProcessor();
     const auto before = takeSnapshot (processor);
-    const auto xml = textIsSafe (data, size) ? juce::AudioProcessor::getXmlFromBinary (data, (int) size) : nullptr;
+    const auto xml = stateChunkTextIsSafe (data, size) ? juce::AudioProcessor::getXmlFromBinary (data, (int) size) : nullptr;
 
     processor.setStateInformation (data, (int) size);
 

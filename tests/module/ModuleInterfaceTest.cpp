@@ -603,6 +603,41 @@ TEST (ModuleInstance, NamesItsOneProgram)
     EXPECT_EQ (utf16 (name), u"Init");
 }
 
+// Hosts that let the user type a value hand the text to getParamValueByString and set what comes
+// back: typed text lands on the value it names, a value's own text reads back to that value, and
+// text that names no value gives the value the parameter has.
+TEST (ModuleInstance, TypedTextGivesTheValueItNamesOrTheCurrentOne)
+{
+    Instance instance;
+    auto& controller = *instance.controller;
+
+    const auto valueFor = [&controller] (const char* id, const std::u16string& text)
+    {
+        ParamValue value = -1.0;
+        EXPECT_EQ (controller.getParamValueByString (vst3Id (id), const_cast<TChar*> (text.c_str()), value), kResultOk);
+        return value;
+    };
+
+    EXPECT_NEAR (valueFor ("mix", u"50 %"), 0.5, 1.0e-6);
+    EXPECT_NEAR (valueFor ("invert", u"-50"), 0.25, 1.0e-6);
+    EXPECT_NEAR (valueFor ("syncDiv", u"4 bars"), 6.0 / 9.0, 1.0e-6);
+
+    for (const auto* id : { "areaLow", "release", "rate", "depth", "syncDiv", "mod2Shape", "sync" })
+    {
+        String128 text {};
+        ASSERT_EQ (controller.getParamStringByValue (vst3Id (id), 0.75, text), kResultOk);
+        String128 again {};
+        controller.getParamStringByValue (vst3Id (id), valueFor (id, text), again);
+        EXPECT_EQ (std::u16string (again), std::u16string (text)) << id;
+
+        ASSERT_EQ (controller.setParamNormalized (vst3Id (id), valueFor (id, text)), kResultOk);
+        const auto current = controller.getParamNormalized (vst3Id (id));
+
+        for (const auto* other : { u"", u"abc", u"1.2.3", u"12 apples" })
+            EXPECT_EQ (valueFor (id, other), current) << id;
+    }
+}
+
 TEST (ModuleInstance, HasOneStereoInputAndOutputAndNoEventBuses)
 {
     Instance instance;

@@ -56,6 +56,11 @@ TEST_F (PresetFiles, SavesUnderTheCleanedName)
     ASSERT_NE (document, nullptr);
     EXPECT_EQ (document->getStringAttribute ("presetName"), "Dark Pad");
 
+    // Control characters are no part of a file name.
+    EXPECT_TRUE (presets.saveUserPreset ("Tab\tPad\x01"));
+    EXPECT_EQ (presets.getCurrentPresetName(), "TabPad");
+    EXPECT_TRUE (folder().getChildFile ("TabPad.vmpreset").existsAsFile());
+
     // Long names are cut to 128 characters.
     EXPECT_TRUE (presets.saveUserPreset (juce::String::repeatedString ("x", 140)));
     EXPECT_TRUE (folder().getChildFile (juce::String::repeatedString ("x", 128) + ".vmpreset").existsAsFile());
@@ -75,6 +80,65 @@ TEST_F (PresetFiles, NamesWithNothingUsableSaveNothing)
     }
 
     EXPECT_TRUE (fileNamesInFolder().isEmpty());
+}
+
+// A save that does not happen changes nothing: the name, the factory index and the host's saved
+// state keep what they had, and no file or leftover of one is written.
+TEST_F (PresetFiles, FailedSavesChangeNothing)
+{
+    VossmereAudioProcessor processor;
+    auto& presets = processor.presetManager;
+    presets.loadFactoryPreset (3);
+
+    const auto savedState = [&processor]
+    {
+        juce::MemoryBlock chunk;
+        processor.getStateInformation (chunk);
+        return chunk;
+    };
+
+    const auto stateBefore = savedState();
+
+    const auto expectNothingChanged = [&] (const juce::String& what)
+    {
+        EXPECT_EQ (presets.getCurrentPresetName(), "Deep Current") << what;
+        EXPECT_EQ (presets.currentFactoryIndex, 3) << what;
+        EXPECT_EQ (savedState(), stateBefore) << what;
+    };
+
+    // Names that Windows keeps for devices, whatever follows the first dot, or changes at their end:
+    // refused on every platform alike.
+    const char* const refused[] { "CON", "con", "Prn", "AUX", "nul", "NUL.txt", "Com1", "COM9", "lpt1", "LPT9.preset",
+                                  "COM1.tar.gz", "AUX .txt", "LPT\xc2\xb9", "Pad.", ".", "..", "  Pad. " };
+
+    for (const auto* name : refused)
+    {
+        EXPECT_FALSE (presets.saveUserPreset (juce::String::fromUTF8 (name))) << name;
+        expectNothingChanged (name);
+    }
+
+    EXPECT_TRUE (fileNamesInFolder().isEmpty());
+
+    // A file that cannot be written: the preset file's place is taken by a folder that is not empty.
+    writeFile ("Taken.vmpreset/inside", "x");
+    EXPECT_FALSE (presets.saveUserPreset ("Taken"));
+    expectNothingChanged ("a folder in the file's place");
+    EXPECT_EQ (fileNamesInFolder(), juce::StringArray { "Taken.vmpreset" });
+
+    // A preset folder that cannot be made: a file has its name.
+    folder().deleteRecursively();
+    folder().replaceWithText ("not a folder");
+    EXPECT_FALSE (presets.saveUserPreset ("Nowhere"));
+    expectNothingChanged ("no preset folder");
+    folder().deleteFile();
+
+    // Names that merely look like the device names save as any other.
+    for (const auto* name : { "CONSOLE", "COM10", "LPT", "Con Brio", "Nullify", "Pad .2" })
+    {
+        EXPECT_TRUE (presets.saveUserPreset (name)) << name;
+        EXPECT_EQ (presets.getCurrentPresetName(), name);
+        EXPECT_TRUE (fileNamesInFolder().contains (juce::String (name) + ".vmpreset")) << name;
+    }
 }
 
 TEST_F (PresetFiles, SavingAgainReplacesTheFile)
@@ -108,8 +172,8 @@ TEST_F (PresetFiles, TypedNamesNeverLeaveTheFolder)
         { "~", "~.vmpreset" },
         { "~Pad", "~Pad.vmpreset" },
         { "~/Pad", "~Pad.vmpreset" },
-        { "..", "...vmpreset" },
-        { ".", "..vmpreset" },
+        { "..Pad", "..Pad.vmpreset" },
+        { ".Pad", ".Pad.vmpreset" },
         { "../../Escape", "....Escape.vmpreset" },
         { "/tmp/Escape", "tmpEscape.vmpreset" },
         { "..\\Escape", "..Escape.vmpreset" },
