@@ -78,7 +78,7 @@ TEST (TailLength, CoversTheRingOutAtTheSettingsThatRingLongest)
     const auto tail = processor.getTailLengthSeconds();
     EXPECT_TRUE (std::isfinite (tail));
 
-    for (const auto sampleRate : { 44100.0, 96000.0 })
+    for (const auto sampleRate : { 22050.0, 48000.0 })
     {
         for (const auto& [name, settings] : cases)
         {
