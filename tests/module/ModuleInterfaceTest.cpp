@@ -543,6 +543,11 @@ TEST (ModuleFactory, TwoThreadsQueryingAFreshModuleGetTheSameAnswers)
     for (auto* factory : factories)
         EXPECT_EQ (factory->release(), 0u);
 
+    // With every factory released, the next one starts over and answers the same.
+    auto* again = getFactory();
+    EXPECT_EQ (factoryAnswers (*again), answers[0]);
+    EXPECT_EQ (again->release(), 0u);
+
     EXPECT_TRUE (module.exit());
 }
 
