@@ -155,23 +155,6 @@ void paintVersion (juce::Graphics& g)
 const juce::Rectangle<int> titleArea { 48, 4, 172, 34 };
 const juce::Rectangle<int> versionArea { 784, 9, 74, 28 };
 
-// An image of `area` in device pixels, drawn by `draw` in editor coordinates.
-template <typename Draw>
-juce::Image drawLayerImage (juce::Rectangle<int> deviceArea, float scale, bool opaque, Draw&& draw)
-{
-    juce::Image image (opaque ? juce::Image::RGB : juce::Image::ARGB, juce::jmax (1, deviceArea.getWidth()),
-                       juce::jmax (1, deviceArea.getHeight()), true, juce::SoftwareImageType());
-    juce::Graphics g (image);
-    g.addTransform (juce::AffineTransform::scale (scale)
-                        .translated ((float) -deviceArea.getX(), (float) -deviceArea.getY()));
-    draw (g);
-    return image;
-}
-
-juce::Rectangle<int> toDevice (juce::Rectangle<int> area, float scale)
-{
-    return (area.toFloat() * scale).getSmallestIntegerContainer();
-}
 } // namespace
 
 void EditorBackground::paintReference (juce::Graphics& g, juce::Rectangle<int> bounds, const Panels& panels,
@@ -214,16 +197,8 @@ bool EditorBackground::paint (juce::Graphics& g, juce::Rectangle<int> bounds, co
     if (glowMoved)
         drawBase (bounds, glowX);
 
-    const auto drawLayer = [&] (const Layer& layer)
-    {
-        g.setColour (juce::Colours::black);
-        g.drawImageTransformed (layer.image,
-                                juce::AffineTransform::translation ((float) layer.deviceArea.getX(),
-                                                                    (float) layer.deviceArea.getY())
-                                    .scaled (1.0f / scale));
-    };
-
-    drawLayer (base);
+    base.paint (g);
+    paintedTime = time;
 
     // Each wave only in the rows where its edge sways; the base holds the rows below, which it
     // covers whole at any time.
@@ -259,7 +234,7 @@ bool EditorBackground::paint (juce::Graphics& g, juce::Rectangle<int> bounds, co
     paintSquiggle (g);
 
     for (const auto& text : texts)
-        drawLayer (text);
+        text.paint (g);
 
     return glowMoved;
 }
@@ -287,20 +262,15 @@ void EditorBackground::prepare (juce::Rectangle<int> bounds, const Panels& panel
         juce::PathStrokeType (1.0f).createStrokedPath (panel.outline, edge, {}, scale);
     }
 
-    const auto titleDevice = toDevice (titleArea, scale);
-    texts[0] = { titleDevice, drawLayerImage (titleDevice, scale, false, paintTitle) };
-
-    const auto versionDevice = toDevice (versionArea, scale);
-    texts[1] = { versionDevice, drawLayerImage (versionDevice, scale, false, paintVersion) };
+    texts[0] = PixelLayer (titleArea, scale, false, paintTitle);
+    texts[1] = PixelLayer (versionArea, scale, false, paintVersion);
 }
 
 void EditorBackground::drawBase (juce::Rectangle<int> bounds, float glowX)
 {
     const auto w = (float) bounds.getWidth();
     const auto h = (float) bounds.getHeight();
-    const auto area = toDevice (bounds.withZeroOrigin(), preparedScale);
-
-    base = { area, drawLayerImage (area, preparedScale, true, [&] (juce::Graphics& g)
+    base = PixelLayer (bounds.withZeroOrigin(), preparedScale, true, [&] (juce::Graphics& g)
     {
         fillBackdrop (g, h);
         fillGlow (g, w, h, glowX);
@@ -315,33 +285,35 @@ void EditorBackground::drawBase (juce::Rectangle<int> bounds, float glowX)
             g.setGradientFill (wave.fill (h));
             g.fillPath (wave.path (w, h));
         }
-    }) };
+    });
 
     baseGlowX = glowX;
 }
 
-juce::RectangleList<int> EditorBackground::changedArea (juce::Rectangle<int> bounds, float previousTime,
-                                                        float time) const
+juce::RectangleList<int> EditorBackground::changedSinceLastPaint (juce::Rectangle<int> bounds, float time) const
 {
     const auto w = (float) bounds.getWidth();
     const auto h = (float) bounds.getHeight();
+    const auto previousTime = paintedTime;
 
-    if (quantisedGlowCentre (w, previousTime) != quantisedGlowCentre (w, time))
+    if (previousTime < 0.0f || bounds != preparedBounds || quantisedGlowCentre (w, time) != baseGlowX)
         return bounds;
 
-    juce::RectangleList<int> area;
+    // One band of whole rows from the top wave's highest reach to the bottom wave's lowest: a
+    // simpler region to paint through than one per wave, for a few rows more.
+    const auto top = Wave (0, h, time).firstRowReached();
+    const auto bottom = Wave (kNumWaves - 1, h, time).firstRowCovered();
+    const juce::Rectangle<int> waves (0, top, bounds.getWidth(), bottom - top);
 
-    for (int i = 0; i < kNumWaves; ++i)
-    {
-        const Wave wave (i, h, time);
-        area.add ({ 0, wave.firstRowReached(), bounds.getWidth(), wave.firstRowCovered() - wave.firstRowReached() });
-    }
+    juce::RectangleList<int> area (waves);
+    area.add (squiggleArea);
 
     for (int j = 0; j < kNumBubbles; ++j)
         for (const auto t : { previousTime, time })
-            area.add (bubbleBounds (j, w, h, t).expanded (2.0f).getSmallestIntegerContainer());
+            if (const auto bubble = bubbleBounds (j, w, h, t).expanded (2.0f).getSmallestIntegerContainer();
+                ! waves.contains (bubble))
+                area.add (bubble);
 
-    area.add (squiggleArea);
     area.clipTo (bounds);
     return area;
 }

@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include "editor/PixelLayer.h"
+
 #include <array>
 #include <limits>
 
@@ -28,17 +30,12 @@ public:
     // The same picture drawn layer by layer from scratch, keeping nothing: what paint() must match.
     static void paintReference (juce::Graphics& g, juce::Rectangle<int> bounds, const Panels& panels, float time);
 
-    // What changes between the frames at these two times, in editor pixels: the waves' swaying
-    // bands, the bubbles at both times and the squiggle; the whole bounds when the glow moves.
-    juce::RectangleList<int> changedArea (juce::Rectangle<int> bounds, float previousTime, float time) const;
+    // What a paint at `time` would change, in editor pixels, since the last paint: the waves'
+    // swaying bands, the bubbles at both times and the squiggle; everything when the glow moves, the
+    // size or scale changed, or nothing was painted yet.
+    juce::RectangleList<int> changedSinceLastPaint (juce::Rectangle<int> bounds, float time) const;
 
 private:
-    struct Layer
-    {
-        juce::Rectangle<int> deviceArea; // where the image goes, in device pixels
-        juce::Image image;
-    };
-
     void prepare (juce::Rectangle<int> bounds, const Panels& panels, float scale);
     void drawBase (juce::Rectangle<int> bounds, float glowX);
 
@@ -46,6 +43,7 @@ private:
     Panels preparedPanels;
     float preparedScale = 0.0f;
     float baseGlowX = std::numeric_limits<float>::quiet_NaN();
+    float paintedTime = -1.0f; // the clock at the last paint; negative before the first
 
     // A glass panel's shapes, ready to fill.
     struct Glass
@@ -54,7 +52,7 @@ private:
         juce::Path body, outline;
     };
 
-    Layer base;                    // gradient, glow and the rows every wave covers whole
+    PixelLayer base;                 // gradient, glow and the rows every wave covers whole
     std::array<Glass, 3> glass;
-    std::array<Layer, 2> texts;    // the title, the version
+    std::array<PixelLayer, 2> texts; // the title, the version
 };

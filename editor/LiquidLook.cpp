@@ -89,69 +89,149 @@ void LiquidLook::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
     label.setJustificationType (juce::Justification::centredLeft);
 }
 
-void LiquidLook::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
-                                   float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider)
+namespace
 {
-    const auto radius = (float) juce::jmin (width, height, 46) / 2.0f - 3.0f;
-    const auto cx = (float) x + (float) width * 0.5f;
-    const auto cy = (float) y + (float) height * 0.5f;
-    const auto angle = (rotaryEndAngle - rotaryStartAngle) * sliderPos + rotaryStartAngle;
-    const bool bipolar = slider.getProperties().getWithDefault ("bipolar", false);
-    const bool hovered = slider.isMouseOverOrDragging();
-    const auto t = timeSeconds();
-
-    // Each knob's liquid gets its own fixed phase, so neighbouring knobs never ripple in step.
-    const auto liquidPhase = (float) ((juce::int64) reinterpret_cast<std::intptr_t> (&slider) % 997) * 0.37f;
-
-    juce::Path track;
-    track.addCentredArc (cx, cy, radius, radius, 0.0f, rotaryStartAngle, rotaryEndAngle, true);
-    g.setColour (kWhite.withAlpha ((juce::uint8) 20));
-    g.strokePath (track, roundStroke (2.5f));
-
-    const auto origin = bipolar ? (rotaryStartAngle + rotaryEndAngle) * 0.5f : rotaryStartAngle;
-
-    if (std::abs (angle - origin) > 0.001f)
+// One knob's geometry, and its drawing in three parts: what lies under the liquid, the liquid, and
+// what lies over it. Only the liquid moves.
+struct KnobDrawing
+{
+    KnobDrawing (int x, int y, int width, int height, float sliderPos, float startAngle, float endAngle,
+                 bool isBipolar, bool isHovered)
+        : radius ((float) juce::jmin (width, height, 46) / 2.0f - 3.0f),
+          cx ((float) x + (float) width * 0.5f),
+          cy ((float) y + (float) height * 0.5f),
+          angle ((endAngle - startAngle) * sliderPos + startAngle),
+          rotaryStart (startAngle),
+          rotaryEnd (endAngle),
+          level (sliderPos * 0.9f + 0.06f),
+          bipolar (isBipolar),
+          hovered (isHovered),
+          r2 (radius - 5.5f),
+          disc (cx - r2, cy - r2, 2.0f * r2, 2.0f * r2)
     {
-        juce::Path arc;
-        arc.addCentredArc (cx, cy, radius, radius, 0.0f, juce::jmin (angle, origin), juce::jmax (angle, origin),
-                           true);
-        g.setColour (kAccent.withAlpha (hovered ? 0.28f : 0.16f));
-        g.strokePath (arc, roundStroke (7.0f));
-        g.setColour (kAccent);
-        g.strokePath (arc, roundStroke (2.5f));
     }
 
-    const auto r2 = radius - 5.5f;
-    const juce::Rectangle<float> disc (cx - r2, cy - r2, 2.0f * r2, 2.0f * r2);
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff0d2530), cx, cy - r2,
-                                             juce::Colour (0xff03090d), cx, cy + r2, false));
-    g.fillEllipse (disc);
+    // What the parts under and over the liquid can touch: the track and the value arc's glow reach
+    // 3.5 px past the radius, the rim half a pixel past the disc; a pixel more for the edges.
+    juce::Rectangle<int> underArea() const
+    {
+        return juce::Rectangle<float> (cx, cy, 0.0f, 0.0f).expanded (radius + 5.0f).getSmallestIntegerContainer();
+    }
 
+    juce::Rectangle<int> overArea() const { return disc.expanded (2.0f).getSmallestIntegerContainer(); }
+
+    void drawUnder (juce::Graphics& g) const
+    {
+        juce::Path track;
+        track.addCentredArc (cx, cy, radius, radius, 0.0f, rotaryStart, rotaryEnd, true);
+        g.setColour (kWhite.withAlpha ((juce::uint8) 20));
+        g.strokePath (track, roundStroke (2.5f));
+
+        const auto origin = bipolar ? (rotaryStart + rotaryEnd) * 0.5f : rotaryStart;
+
+        if (std::abs (angle - origin) > 0.001f)
+        {
+            juce::Path arc;
+            arc.addCentredArc (cx, cy, radius, radius, 0.0f, juce::jmin (angle, origin), juce::jmax (angle, origin),
+                               true);
+            g.setColour (kAccent.withAlpha (hovered ? 0.28f : 0.16f));
+            g.strokePath (arc, roundStroke (7.0f));
+            g.setColour (kAccent);
+            g.strokePath (arc, roundStroke (2.5f));
+        }
+
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff0d2530), cx, cy - r2,
+                                                 juce::Colour (0xff03090d), cx, cy + r2, false));
+        g.fillEllipse (disc);
+    }
+
+    void drawLiquidPart (juce::Graphics& g, float time, float phase) const
     {
         juce::Graphics::ScopedSaveState saved (g);
         juce::Path discShape;
         discShape.addEllipse (disc);
         g.reduceClipRegion (discShape);
-        drawLiquid (g, disc, sliderPos * 0.9f + 0.06f, t, liquidPhase, kAccent.withAlpha ((juce::uint8) 191),
+        drawLiquid (g, disc, level, time, phase, kAccent.withAlpha ((juce::uint8) 191),
                     kTealDeep.withAlpha ((juce::uint8) 89), hovered ? 2.2f : 1.2f);
     }
 
-    if (bipolar)
+    void drawOver (juce::Graphics& g) const
     {
-        g.setColour (kWhite.withAlpha ((juce::uint8) 64));
-        g.drawHorizontalLine ((int) cy, disc.getX() + 2.0f, disc.getX() + 2.0f * r2 - 2.0f);
+        if (bipolar)
+        {
+            g.setColour (kWhite.withAlpha ((juce::uint8) 64));
+            g.drawHorizontalLine ((int) cy, disc.getX() + 2.0f, disc.getX() + 2.0f * r2 - 2.0f);
+        }
+
+        g.setColour (kWhite.withAlpha ((juce::uint8) 26));
+        g.fillEllipse (disc.getX() + 0.35f * r2, disc.getY() + 0.22f * r2, 0.55f * r2, 0.28f * r2);
+        g.drawEllipse (disc, 1.0f);
     }
 
-    g.setColour (kWhite.withAlpha ((juce::uint8) 26));
-    g.fillEllipse (disc.getX() + 0.35f * r2, disc.getY() + 0.22f * r2, 0.55f * r2, 0.28f * r2);
-    g.drawEllipse (disc, 1.0f);
+    // Drawn afresh each time: the white dot over its glow does not survive being put together in an
+    // image first.
+    void drawPointer (juce::Graphics& g) const
+    {
+        const auto px = cx + radius * std::sin (angle);
+        const auto py = cy - radius * std::cos (angle);
+        g.setColour (kAccent.withAlpha ((juce::uint8) 89));
+        g.fillEllipse (px - 4.5f, py - 4.5f, 9.0f, 9.0f);
+        g.setColour (kWhite);
+        g.fillEllipse (px - 2.25f, py - 2.25f, 4.5f, 4.5f);
+    }
 
-    const auto px = cx + radius * std::sin (angle);
-    const auto py = cy - radius * std::cos (angle);
-    g.setColour (kAccent.withAlpha ((juce::uint8) 89));
-    g.fillEllipse (px - 4.5f, py - 4.5f, 9.0f, 9.0f);
-    g.setColour (kWhite);
-    g.fillEllipse (px - 2.25f, py - 2.25f, 4.5f, 4.5f);
+    const float radius, cx, cy, angle, rotaryStart, rotaryEnd, level;
+    const bool bipolar, hovered;
+    const float r2;
+    const juce::Rectangle<float> disc;
+};
+} // namespace
+
+bool LiquidLook::KnobKey::operator== (const KnobKey& other) const noexcept
+{
+    return area == other.area && sliderPos == other.sliderPos && startAngle == other.startAngle
+        && endAngle == other.endAngle && scale == other.scale && bipolar == other.bipolar
+        && hovered == other.hovered;
+}
+
+void LiquidLook::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                                   float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider)
+{
+    const bool bipolar = slider.getProperties().getWithDefault ("bipolar", false);
+    const bool hovered = slider.isMouseOverOrDragging();
+    const auto time = timeSeconds();
+
+    // Each knob's liquid gets its own fixed phase, so neighbouring knobs never ripple in step.
+    const auto liquidPhase = (float) ((juce::int64) reinterpret_cast<std::intptr_t> (&slider) % 997) * 0.37f;
+
+    const KnobDrawing knob (x, y, width, height, sliderPos, rotaryStartAngle, rotaryEndAngle, bipolar, hovered);
+
+    if (! cachedDrawing)
+    {
+        knob.drawUnder (g);
+        knob.drawLiquidPart (g, time, liquidPhase);
+        knob.drawOver (g);
+        knob.drawPointer (g);
+        return;
+    }
+
+    // The arcs, disc, gloss and pointer only change with the value, the hover and the size, so
+    // they are kept as images; a frame draws the liquid between them.
+    const KnobKey key { { x, y, width, height }, sliderPos, rotaryStartAngle, rotaryEndAngle,
+                        g.getInternalContext().getPhysicalPixelScaleFactor(), bipolar, hovered };
+    auto& layers = knobLayers[&slider];
+
+    if (layers.under.isNull() || ! (layers.key == key))
+    {
+        layers.key = key;
+        layers.under = PixelLayer (knob.underArea(), key.scale, false, [&knob] (juce::Graphics& lg) { knob.drawUnder (lg); });
+        layers.over = PixelLayer (knob.overArea(), key.scale, false, [&knob] (juce::Graphics& lg) { knob.drawOver (lg); });
+    }
+
+    layers.under.paint (g);
+    knob.drawLiquidPart (g, time, liquidPhase);
+    layers.over.paint (g);
+    knob.drawPointer (g);
 }
 
 juce::Label* LiquidLook::createSliderTextBox (juce::Slider& slider)

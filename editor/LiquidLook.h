@@ -2,6 +2,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "editor/PixelLayer.h"
+
+#include <map>
+
 // The editor's look-and-feel: the palette on JUCE's standard components, and liquid-filled knobs.
 // Installed on the editor only, so every child inherits it without touching the host's defaults.
 class LiquidLook : public juce::LookAndFeel_V4
@@ -20,4 +24,31 @@ public:
     void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
     juce::Label* createSliderTextBox (juce::Slider&) override;
+
+    // Off, knobs draw every part afresh on every paint: the reference the cached drawing is tested
+    // against. On by default.
+    void setCachedDrawing (bool shouldCache) noexcept { cachedDrawing = shouldCache; }
+
+private:
+    // What a knob's still parts depend on; they are drawn again when any of it changes.
+    struct KnobKey
+    {
+        juce::Rectangle<int> area;
+        float sliderPos, startAngle, endAngle, scale;
+        bool bipolar, hovered;
+
+        bool operator== (const KnobKey&) const noexcept;
+    };
+
+    // A knob's parts under and over its moving liquid.
+    struct KnobLayers
+    {
+        KnobKey key {};
+        PixelLayer under, over;
+    };
+
+    // By slider. A slider that goes leaves its entry behind; another one at the same address finds
+    // a key that only matches when the layers are right for it too.
+    std::map<const juce::Slider*, KnobLayers> knobLayers;
+    bool cachedDrawing = true;
 };

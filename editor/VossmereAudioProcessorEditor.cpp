@@ -246,12 +246,41 @@ void VossmereAudioProcessorEditor::timerCallback()
 
     tabBar.animate();
     presetBar.refresh();
-    repaint();
+
+    // Only what moves is drawn again: the background's waves, bubbles and squiggle (all of it when
+    // the glow moves), the wave display, the meters and the knobs' liquid. Everything else repaints
+    // itself when it changes.
+    if (! cachedDrawing)
+    {
+        repaint();
+        return;
+    }
+
+    for (const auto& area : background.changedSinceLastPaint (getLocalBounds(), timeSeconds()))
+        repaint (area);
+
+    waveDisplay.repaint();
+    inputMeter.repaint();
+    outputMeter.repaint();
+
+    const auto repaintLiquid = [] (Knob& knob)
+    {
+        if (knob.isVisible())
+            knob.slider.repaint();
+    };
+
+    for (auto* knob : { inputKnob.get(), outputKnob.get(), mixKnob.get() })
+        repaintLiquid (*knob);
+
+    for (auto* page : { &mainKnobs, &advancedKnobs, &modKnobs })
+        for (auto* knob : *page)
+            repaintLiquid (*knob);
 }
 
 void VossmereAudioProcessorEditor::setCachedDrawing (bool shouldCache)
 {
     cachedDrawing = shouldCache;
+    look.setCachedDrawing (shouldCache);
     repaint();
 }
 

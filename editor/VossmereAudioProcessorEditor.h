@@ -73,7 +73,6 @@ private:
     std::unique_ptr<AboutPanel> aboutPanel;
     EditorBackground background;
     bool cachedDrawing = true;
-    float lastTickTime = -1.0f; // the clock at the previous tick, for what moved since
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VossmereAudioProcessorEditor)
 };
