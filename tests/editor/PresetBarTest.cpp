@@ -606,13 +606,17 @@ TEST_F (PresetBarTest, FailedSaveTellsTheUserAndRenamesNothing)
 
     const auto dialog = bar->createSaveDialog();
     const PresetBar::SafePointer<PresetBar> safeBar (bar.get());
-    folder.getChildFile ("Taken.vmpreset").createDirectory();
-    folder.getChildFile ("Taken.vmpreset/inside").replaceWithText ("x");
-
-    const std::pair<const char*, const char*> cases[] { { "  con.txt ", "Windows" }, { "Taken", "dossier des presets" } };
+    // The second save cannot be written: a file has the preset folder's name.
+    const std::pair<const char*, const char*> cases[] { { "  con.txt ", "Windows" }, { "Pad", "dossier des presets" } };
 
     for (const auto& [typed, reason] : cases)
     {
+        if (juce::String (typed) == "Pad")
+        {
+            folder.deleteRecursively();
+            folder.replaceWithText ("not a folder");
+        }
+
         dialog->getTextEditor ("name")->setText (typed);
         PresetBar::handleSaveDialogResult (safeBar, dialog.get(), 1);
 
@@ -638,6 +642,7 @@ TEST_F (PresetBarTest, FailedSaveTellsTheUserAndRenamesNothing)
     EXPECT_EQ (openDialog(), nullptr);
 
     bar->setLookAndFeel (nullptr);
+    folder.deleteFile();
 }
 
 TEST_F (PresetBarTest, ReturnSavesAndEscapeCancelsTheOpenDialog)

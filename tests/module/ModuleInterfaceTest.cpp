@@ -618,8 +618,9 @@ TEST (ModuleInstance, TypedTextGivesTheValueItNamesOrTheCurrentOne)
 
     const auto valueFor = [&controller] (const char* id, const std::u16string& text)
     {
+        std::basic_string<TChar> vstText (text.begin(), text.end());
         ParamValue value = -1.0;
-        EXPECT_EQ (controller.getParamValueByString (vst3Id (id), const_cast<TChar*> (text.c_str()), value), kResultOk);
+        EXPECT_EQ (controller.getParamValueByString (vst3Id (id), vstText.data(), value), kResultOk);
         return value;
     };
 
@@ -632,10 +633,10 @@ TEST (ModuleInstance, TypedTextGivesTheValueItNamesOrTheCurrentOne)
         String128 text {};
         ASSERT_EQ (controller.getParamStringByValue (vst3Id (id), 0.75, text), kResultOk);
         String128 again {};
-        controller.getParamStringByValue (vst3Id (id), valueFor (id, text), again);
-        EXPECT_EQ (std::u16string (again), std::u16string (text)) << id;
+        controller.getParamStringByValue (vst3Id (id), valueFor (id, utf16 (text)), again);
+        EXPECT_EQ (utf16 (again), utf16 (text)) << id;
 
-        ASSERT_EQ (controller.setParamNormalized (vst3Id (id), valueFor (id, text)), kResultOk);
+        ASSERT_EQ (controller.setParamNormalized (vst3Id (id), valueFor (id, utf16 (text))), kResultOk);
         const auto current = controller.getParamNormalized (vst3Id (id));
 
         for (const auto* other : { u"", u"abc", u"1.2.3", u"12 apples" })
