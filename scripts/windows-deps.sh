@@ -16,7 +16,8 @@ if [ -f "$prefix/built" ]; then
     exit 0
 fi
 
-rm -rf "$root"
+# A run that stopped half way leaves no stamp; start over in the folders this script owns.
+rm -rf "$root/apt" "$root/src" "$root/build" "$prefix"
 mkdir -p "$root/apt/lists/partial" "$root/src"
 
 keyring=/usr/share/keyrings/debian-archive-keyring.gpg
