@@ -152,7 +152,8 @@ public:
     }
 };
 
-// A VST3 string (char16_t on Linux, wchar_t with MinGW) as UTF-16 text.
+// A VST3 string as UTF-16 text. TChar is char16_t on Linux but wchar_t with MinGW, so tests that
+// also run in the Windows build compare VST3 strings through this.
 std::u16string utf16 (const TChar* text)
 {
     std::u16string result;
