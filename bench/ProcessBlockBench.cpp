@@ -2,9 +2,12 @@
 
 #include "engine/VossmereAudioProcessor.h"
 #include "tests/support/FakePlayHead.h"
+#include "tests/support/ReferenceEngine.h"
 #include "tests/support/ScopedHome.h"
 
 #include <juce_events/juce_events.h>
+
+#include <chrono>
 
 namespace
 {
@@ -52,6 +55,78 @@ void processBlock (benchmark::State& state)
     state.counters["samples/s"] = benchmark::Counter (samples, benchmark::Counter::kIsRate);
     state.counters["realtime"] = benchmark::Counter (samples / sampleRate, benchmark::Counter::kIsRate);
 }
+
+// The engine against the copy of its earlier self, block by block in turn, so that a busy machine
+// slows both alike. The time reported is the engine's; "speedup" is the earlier time over it.
+void versusBefore (benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+
+    const auto sampleRate = (double) state.range (0);
+    const auto blockSize = (int) state.range (1);
+
+    VossmereAudioProcessor processor;
+    setParameter (processor, "analog", (float) state.range (2));
+    setParameter (processor, "sync", (float) state.range (3));
+    ReferenceEngine before (processor.apvts);
+
+    FakePlayHead host, hostBefore;
+    host.play (120.0, 0.0);
+    hostBefore.play (120.0, 0.0);
+    processor.setPlayHead (&host);
+    processor.prepareToPlay (sampleRate, blockSize);
+    before.prepareToPlay (sampleRate);
+
+    juce::AudioBuffer<float> source (2, blockSize), buffer (2, blockSize);
+    juce::Random random (1);
+    juce::MidiBuffer midi;
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < blockSize; ++i)
+            source.setSample (channel, i, random.nextFloat() * 0.5f - 0.25f);
+
+    Clock::duration engineTime {}, beforeTime {};
+
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (source, true);
+        const auto start = Clock::now();
+        processor.processBlock (buffer, midi);
+        const auto middle = Clock::now();
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+
+        buffer.makeCopyOf (source, true);
+        const auto beforeStart = Clock::now();
+        before.processBlock (buffer, &hostBefore);
+        const auto end = Clock::now();
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+
+        host.advance (blockSize, sampleRate);
+        hostBefore.advance (blockSize, sampleRate);
+        engineTime += middle - start;
+        beforeTime += end - beforeStart;
+        state.SetIterationTime (std::chrono::duration<double> (middle - start).count());
+    }
+
+    const auto seconds = [] (Clock::duration d) { return std::chrono::duration<double> (d).count(); };
+    const auto audioSeconds = (double) state.iterations() * blockSize / sampleRate;
+    state.counters["realtime"] = audioSeconds / seconds (engineTime);
+    state.counters["before"] = audioSeconds / seconds (beforeTime);
+    state.counters["speedup"] = seconds (beforeTime) / seconds (engineTime);
+}
+
+// The cases the speed target names: 48 kHz / 512 with defaults, then one change each.
+BENCHMARK (versusBefore)
+    ->ArgNames ({ "rate", "block", "analog", "sync" })
+    ->Args ({ 48000, 512, 0, 0 })
+    ->Args ({ 48000, 512, 1, 0 })
+    ->Args ({ 48000, 512, 0, 1 })
+    ->Args ({ 44100, 512, 0, 0 })
+    ->Args ({ 96000, 512, 0, 0 })
+    ->Args ({ 48000, 32, 0, 0 })
+    ->Args ({ 48000, 2048, 0, 0 })
+    ->UseManualTime()
+    ->Unit (benchmark::kMicrosecond);
 
 BENCHMARK (processBlock)
     ->ArgNames ({ "rate", "block", "analog", "sync" })
