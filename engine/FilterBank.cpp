@@ -1,26 +1,232 @@
 #include "engine/FilterBank.h"
 
 #include "engine/Modulator.h"
+#include "engine/VectorMath.h"
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
-
-// The bank is the plug-in's hot loop. Built with GCC for x86-64 Linux, the loader runs an AVX2 build
-// of it on CPUs that have AVX2. Without FMA, which stays off, every result is the same to the bit as
-// the baseline's. (Clang 14 only resolves such clones for callers that see the attribute, so it gets
-// the baseline alone.)
-#if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && defined (__linux__)
- #define VOSSMERE_WIDEST_VECTORS __attribute__ ((target_clones ("avx2", "default")))
-#else
- #define VOSSMERE_WIDEST_VECTORS
-#endif
+#include <cstring>
 
 #if defined (__GNUC__)
  #define VOSSMERE_FORCE_INLINE __attribute__ ((always_inline)) inline
 #else
  #define VOSSMERE_FORCE_INLINE inline
 #endif
+
+// The bank's hot loop has a second build for CPUs with AVX2, chosen once by prepare().
+#if defined (__GNUC__) && defined (__x86_64__)
+ #define VOSSMERE_HAS_AVX2_PATH 1
+#else
+ #define VOSSMERE_HAS_AVX2_PATH 0
+#endif
+
+namespace
+{
+// The bank's working copy for one call, a structure of arrays: lane 2j is band j of the left channel,
+// lane 2j + 1 band j of the right, so that both channels' filters run side by side in vector lanes.
+// Each band's gain glide runs in both of its lanes, which give the same value.
+constexpr int maxLanes = 2 * FilterBank::kNumBands;
+constexpr int lanesPerGroup = 16;
+constexpr int maxSamplesPerPass = 32;
+
+struct BankLanes
+{
+    alignas (32) double ic1[maxLanes];
+    alignas (32) double ic2[maxLanes];
+    // Each filter's a1, a2 and a3 doubled and its k halved: see runGroup.
+    alignas (32) double twoA1[maxLanes];
+    alignas (32) double twoA2[maxLanes];
+    alignas (32) double twoA3[maxLanes];
+    alignas (32) double halfK[maxLanes];
+    alignas (32) float gain[maxLanes];
+    alignas (32) float target[maxLanes];
+    alignas (32) float weight[maxLanes];
+    alignas (32) float level[maxLanes];
+    int numGroups = 0;
+    int numBands = 0;
+    bool levelMoves = false;
+};
+
+// One pass of at most 32 samples: the inputs as doubles, each sample's [left, right, left, right], and
+// each sample's weighted band outputs, in lane order.
+struct BankPass
+{
+    alignas (32) double input[maxSamplesPerPass][4];
+    alignas (32) float terms[maxSamplesPerPass][maxLanes];
+};
+
+using Doubles = double __attribute__ ((vector_size (32)));
+using Floats4 = float __attribute__ ((vector_size (16)));
+using Floats8 = float __attribute__ ((vector_size (32)));
+
+// Loads and stores that assume no alignment: MinGW's GCC cannot align its stack beyond 16 bytes.
+template <typename Vector, typename Scalar>
+VOSSMERE_FORCE_INLINE Vector loadLanes (const Scalar* data, int index) noexcept
+{
+    Vector lanes;
+    std::memcpy (&lanes, data + index, sizeof (Vector));
+    return lanes;
+}
+
+template <typename Vector, typename Scalar>
+VOSSMERE_FORCE_INLINE void storeLanes (Scalar* data, int index, const Vector& lanes) noexcept
+{
+    std::memcpy (data + index, &lanes, sizeof (Vector));
+}
+
+// Svf::processSample's arithmetic and the band weighting, lane by lane, for one group of lanes through
+// the whole pass. The group's filter states stay in registers from one sample to the next. Unfused,
+// every result is the same to the bit as the scalar code's; the fused build lets the multiplies and
+// adds of the filter step fuse, which moves its double results in the last place only.
+template <int vectorsPerGroup, bool fused, bool withLevel>
+VOSSMERE_FORCE_INLINE void runGroup (BankLanes& lanes, BankPass& pass, int first, int numSamples, float coef) noexcept
+{
+    static_assert (vectorsPerGroup % 2 == 0);
+    constexpr int floatVectors = vectorsPerGroup / 2;
+
+    Doubles ic1[(size_t) vectorsPerGroup], ic2[(size_t) vectorsPerGroup];
+    Floats8 gain[(size_t) floatVectors];
+
+    for (int v = 0; v < vectorsPerGroup; ++v)
+    {
+        ic1[v] = loadLanes<Doubles> (lanes.ic1, first + 4 * v);
+        ic2[v] = loadLanes<Doubles> (lanes.ic2, first + 4 * v);
+    }
+
+    for (int v = 0; v < floatVectors; ++v)
+        gain[v] = loadLanes<Floats8> (lanes.gain, first + 8 * v);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto x = loadLanes<Doubles> (pass.input[i], 0);
+        Floats4 y[(size_t) vectorsPerGroup];
+
+        for (int v = 0; v < vectorsPerGroup; ++v)
+        {
+            const auto twoA1 = loadLanes<Doubles> (lanes.twoA1, first + 4 * v);
+            const auto twoA2 = loadLanes<Doubles> (lanes.twoA2, first + 4 * v);
+            const auto twoA3 = loadLanes<Doubles> (lanes.twoA3, first + 4 * v);
+            const auto halfK = loadLanes<Doubles> (lanes.halfK, first + 4 * v);
+
+            // Twice bp and twice lp, which the updates need: scaling by two is exact, so these are
+            // 2 × bp and 2 × lp to the bit, and (k / 2) × 2bp is k × bp to the bit.
+            const auto d = x - ic2[v];
+            const auto twoBp = twoA1 * ic1[v] + twoA2 * d;
+            const auto twoLp = (ic2[v] + ic2[v]) + twoA2 * ic1[v] + twoA3 * d;
+            y[v] = __builtin_convertvector (halfK * twoBp, Floats4);
+            ic1[v] = twoBp - ic1[v];
+            ic2[v] = twoLp - ic2[v];
+        }
+
+        for (int v = 0; v < floatVectors; ++v)
+        {
+            const auto target = loadLanes<Floats8> (lanes.target, first + 8 * v);
+            auto glide = (gain[v] - target) * coef;
+
+            // The glide stays unfused in every build, rounded as the scalar code rounds it. Clang fuses
+            // only within a statement; GCC also across statements, unless the product is pinned.
+           #if ! defined (__clang__)
+            if constexpr (fused)
+                asm ("" : "+x" (glide));
+           #endif
+
+            gain[v] = glide + target;
+
+            const auto output = __builtin_shufflevector (y[2 * v], y[2 * v + 1], 0, 1, 2, 3, 4, 5, 6, 7);
+            auto term = (output * loadLanes<Floats8> (lanes.weight, first + 8 * v)) * gain[v];
+
+            if constexpr (withLevel)
+                term *= loadLanes<Floats8> (lanes.level, first + 8 * v);
+
+            storeLanes (pass.terms[i], first + 8 * v, term);
+        }
+    }
+
+    for (int v = 0; v < vectorsPerGroup; ++v)
+    {
+        storeLanes (lanes.ic1, first + 4 * v, ic1[v]);
+        storeLanes (lanes.ic2, first + 4 * v, ic2[v]);
+    }
+
+    for (int v = 0; v < floatVectors; ++v)
+        storeLanes (lanes.gain, first + 8 * v, gain[v]);
+}
+
+// Each sample's two sums add the bands in band order, as the scalar code does (floating-point
+// addition is not associative); the left and right sums of a band ride in one vector, and several
+// samples run at once to hide the additions' latency.
+template <int samplesAtOnce>
+VOSSMERE_FORCE_INLINE void sumBands (const BankPass& pass, int start, int numBands, float makeupGain,
+                                     float* sumL, float* sumR) noexcept
+{
+    Floats4 sums[(size_t) samplesAtOnce] {};
+
+    for (int j = 0; j < numBands; ++j)
+        for (int s = 0; s < samplesAtOnce; ++s)
+        {
+            double pair;
+            std::memcpy (&pair, pass.terms[start + s] + 2 * j, sizeof (pair));
+            sums[s] += (Floats4) Doubles2 { pair, 0.0 };
+        }
+
+    for (int s = 0; s < samplesAtOnce; ++s)
+    {
+        sumL[start + s] = sums[s][0] * makeupGain;
+        sumR[start + s] = sums[s][1] * makeupGain;
+    }
+}
+
+template <int vectorsPerGroup, bool fused>
+VOSSMERE_FORCE_INLINE void runPass (BankLanes& lanes, BankPass& pass, const float* dryL, const float* dryR,
+                                    float* sumL, float* sumR, int numSamples, float coef, float makeupGain) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto l = (double) dryL[i], r = (double) dryR[i];
+        pass.input[i][0] = l;
+        pass.input[i][1] = r;
+        pass.input[i][2] = l;
+        pass.input[i][3] = r;
+    }
+
+    constexpr int lanesPerRun = 4 * vectorsPerGroup;
+
+    for (int first = 0; first < lanes.numGroups * lanesPerGroup; first += lanesPerRun)
+    {
+        if (lanes.levelMoves)
+            runGroup<vectorsPerGroup, fused, true> (lanes, pass, first, numSamples, coef);
+        else
+            runGroup<vectorsPerGroup, fused, false> (lanes, pass, first, numSamples, coef);
+    }
+
+    int i = 0;
+
+    for (; i + 8 <= numSamples; i += 8)
+        sumBands<8> (pass, i, lanes.numBands, makeupGain, sumL, sumR);
+
+    for (; i < numSamples; ++i)
+        sumBands<1> (pass, i, lanes.numBands, makeupGain, sumL, sumR);
+}
+
+// Two builds of the same pass: the baseline, for every x86-64 CPU, and one for CPUs with AVX2 and FMA,
+// wider and fused. A plain target attribute and a choice made in prepare() rather than an ifunc
+// clone, which the Windows build could not resolve.
+void runPassBaseline (BankLanes& lanes, BankPass& pass, const float* dryL, const float* dryR, float* sumL,
+                      float* sumR, int numSamples, float coef, float makeupGain) noexcept
+{
+    runPass<2, false> (lanes, pass, dryL, dryR, sumL, sumR, numSamples, coef, makeupGain);
+}
+
+#if VOSSMERE_HAS_AVX2_PATH
+__attribute__ ((target ("avx2,fma")))
+void runPassAvx2 (BankLanes& lanes, BankPass& pass, const float* dryL, const float* dryR, float* sumL,
+                  float* sumR, int numSamples, float coef, float makeupGain) noexcept
+{
+    runPass<4, true> (lanes, pass, dryL, dryR, sumL, sumR, numSamples, coef, makeupGain);
+}
+#endif
+} // namespace
 
 double bandCentreFrequency (int band, int numBands) noexcept
 {
@@ -31,6 +237,7 @@ double bandCentreFrequency (int band, int numBands) noexcept
 void FilterBank::prepare (double newSampleRate, int newNumBands) noexcept
 {
     sampleRate = newSampleRate;
+    codePath = cpuHasAvx2() ? CodePath::avx2 : CodePath::baseline;
     q = -1.0;
     width = -1.0f;
     numBands = std::clamp (newNumBands, 0, kNumBands);
@@ -170,6 +377,8 @@ void FilterBank::updateDrift (float analog, double dt) noexcept
     const auto a = (float) std::exp (-elapsed / 0.35);
     const auto step = (float) std::sqrt (20.0 * elapsed);
     const auto k = 1.0 / std::max (0.3, q);
+    const auto detune = 1.0 + 0.004 * (double) analog;
+    double octaves[kNumBands] {};
 
     for (size_t j = 0; j < (size_t) numBands; ++j)
     {
@@ -179,115 +388,131 @@ void FilterBank::updateDrift (float analog, double dt) noexcept
         levelWalk[j] *= 0.995f;
         pitchDrift[j] = (pitchDrift[j] - pitchWalk[j]) * a + pitchWalk[j];
         levelDrift[j] = (levelDrift[j] - levelWalk[j]) * a + levelWalk[j];
+        octaves[j] = (double) (analog * 0.12f * std::clamp (pitchDrift[j], -1.0f, 1.0f));
+    }
 
-        const auto octaves = analog * 0.12f * std::clamp (pitchDrift[j], -1.0f, 1.0f);
-        const auto fL = std::pow (2.0, (double) octaves) * centreHz[j];
-        leftFilters[j].setCoefficients (fL, sampleRate, k);
+    // The powers and the tangents run eight bands at a time in vector lanes. The right channel sits
+    // slightly sharp, which widens the image a little.
+    for (int start = 0; start < numBands; start += 8)
+    {
+        const auto n = std::min (8, numBands - start);
+        alignas (64) double powers[8] {}, left[8] {}, right[8] {};
+        Doubles8 lanes;
 
-        // The right channel sits slightly sharp, which widens the image a little.
-        const auto fR = (1.0 + 0.004 * (double) analog) * fL;
-        rightFilters[j].setCoefficients (fR, sampleRate, k);
+        std::copy (octaves + start, octaves + start + n, powers);
+        vectormath::load (lanes, powers);
+        vectormath::toExp2 (lanes);
+        vectormath::store (powers, lanes);
+
+        for (int b = 0; b < n; ++b)
+        {
+            const auto fL = powers[b] * centreHz[(size_t) (start + b)];
+            left[b] = Svf::warpAngle (fL, sampleRate);
+            right[b] = Svf::warpAngle (detune * fL, sampleRate);
+        }
+
+        for (auto* filters : { &leftFilters, &rightFilters })
+        {
+            const auto* angles = filters == &leftFilters ? left : right;
+            alignas (64) double a1[8], a2[8], a3[8];
+            Doubles8 g, lanesA1, lanesA2, lanesA3;
+
+            vectormath::load (g, angles);
+            vectormath::toTan (g);
+            const auto damping = k - Doubles8 {};
+            Svf::warpedCoefficients (g, damping, lanesA1, lanesA2, lanesA3);
+            vectormath::store (a1, lanesA1);
+            vectormath::store (a2, lanesA2);
+            vectormath::store (a3, lanesA3);
+
+            for (int b = 0; b < n; ++b)
+            {
+                auto& filter = (*filters)[(size_t) (start + b)];
+                filter.k = k;
+                filter.a1 = a1[b];
+                filter.a2 = a2[b];
+                filter.a3 = a3[b];
+            }
+        }
     }
 }
 
-// The bands are run a group at a time, each group through the whole block, so that the group's
-// filters stay in registers and the compiler can run the group as vectors: the filter states and
-// coefficients are copied into arrays side by side, and each filter step is Svf::processSample's
-// arithmetic, lane by lane. Each sample's sums still add the bands in band order, as floating-point
-// addition is not associative.
-template <size_t groupSize>
-VOSSMERE_FORCE_INLINE void FilterBank::processGroup (size_t first, const float* dryL, const float* dryR,
-                                                     float* sumL, float* sumR, int numSamples) noexcept
+bool FilterBank::cpuHasAvx2() noexcept
 {
-    double ic1L[groupSize], ic2L[groupSize], a1L[groupSize], a2L[groupSize], a3L[groupSize], kL[groupSize];
-    double ic1R[groupSize], ic2R[groupSize], a1R[groupSize], a2R[groupSize], a3R[groupSize], kR[groupSize];
-    float gain[groupSize], target[groupSize], weightL[groupSize], weightR[groupSize], level[groupSize];
-
-    for (size_t b = 0; b < groupSize; ++b)
-    {
-        const auto j = first + b;
-        const auto& l = leftFilters[j];
-        const auto& r = rightFilters[j];
-        ic1L[b] = l.ic1eq; ic2L[b] = l.ic2eq; a1L[b] = l.a1; a2L[b] = l.a2; a3L[b] = l.a3; kL[b] = l.k;
-        ic1R[b] = r.ic1eq; ic2R[b] = r.ic2eq; a1R[b] = r.a1; a2R[b] = r.a2; a3R[b] = r.a3; kR[b] = r.k;
-        gain[b] = smoothedGain[j];
-        target[b] = targetGain[j];
-        weightL[b] = widthGainL[j];
-        weightR[b] = widthGainR[j];
-
-        // The drift moves only between blocks, so the level factor holds for the whole call.
-        level[b] = 1.0f + analogAmount * 0.25f * std::clamp (levelDrift[j], -1.0f, 1.0f);
-    }
-
-    const auto coef = releaseCoef;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto xL = (double) dryL[i];
-        const auto xR = (double) dryR[i];
-        float termL[groupSize], termR[groupSize];
-
-        for (size_t b = 0; b < groupSize; ++b)
-        {
-            gain[b] = (gain[b] - target[b]) * coef + target[b];
-
-            const auto dL = xL - ic2L[b];
-            const auto bpL = a1L[b] * ic1L[b] + a2L[b] * dL;
-            const auto lpL = ic2L[b] + a2L[b] * ic1L[b] + a3L[b] * dL;
-            ic1L[b] = 2.0 * bpL - ic1L[b];
-            ic2L[b] = 2.0 * lpL - ic2L[b];
-            termL[b] = (((float) (kL[b] * bpL) * weightL[b]) * gain[b]) * level[b];
-
-            const auto dR = xR - ic2R[b];
-            const auto bpR = a1R[b] * ic1R[b] + a2R[b] * dR;
-            const auto lpR = ic2R[b] + a2R[b] * ic1R[b] + a3R[b] * dR;
-            ic1R[b] = 2.0 * bpR - ic1R[b];
-            ic2R[b] = 2.0 * lpR - ic2R[b];
-            termR[b] = (((float) (kR[b] * bpR) * weightR[b]) * gain[b]) * level[b];
-        }
-
-        auto left = sumL[i];
-        auto right = sumR[i];
-
-        for (size_t b = 0; b < groupSize; ++b)
-        {
-            left += termL[b];
-            right += termR[b];
-        }
-
-        sumL[i] = left;
-        sumR[i] = right;
-    }
-
-    for (size_t b = 0; b < groupSize; ++b)
-    {
-        const auto j = first + b;
-        leftFilters[j].ic1eq = ic1L[b];
-        leftFilters[j].ic2eq = ic2L[b];
-        rightFilters[j].ic1eq = ic1R[b];
-        rightFilters[j].ic2eq = ic2R[b];
-        smoothedGain[j] = gain[b];
-    }
+   #if VOSSMERE_HAS_AVX2_PATH
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+   #else
+    return false;
+   #endif
 }
 
-VOSSMERE_WIDEST_VECTORS
+void FilterBank::setCodePath (CodePath path) noexcept
+{
+    codePath = path == CodePath::avx2 && ! cpuHasAvx2() ? CodePath::baseline : path;
+}
+
 void FilterBank::process (const float* dryL, const float* dryR, float* sumL, float* sumR, int numSamples) noexcept
 {
-    std::fill (sumL, sumL + numSamples, 0.0f);
-    std::fill (sumR, sumR + numSamples, 0.0f);
+    BankLanes lanes;
+    lanes.numBands = numBands;
+    lanes.numGroups = (2 * numBands + lanesPerGroup - 1) / lanesPerGroup;
+    lanes.levelMoves = false;
 
-    const auto bands = (size_t) numBands;
-    size_t j = 0;
-
-    for (; j + bandGroupSize <= bands; j += bandGroupSize)
-        processGroup<bandGroupSize> (j, dryL, dryR, sumL, sumR, numSamples);
-
-    for (; j < bands; ++j)
-        processGroup<1> (j, dryL, dryR, sumL, sumR, numSamples);
-
-    for (int i = 0; i < numSamples; ++i)
+    for (int j = 0; j < numBands; ++j)
     {
-        sumL[i] *= makeupGain;
-        sumR[i] *= makeupGain;
+        const auto u = (size_t) j;
+        const auto& l = leftFilters[u];
+        const auto& r = rightFilters[u];
+        const auto left = 2 * j, right = 2 * j + 1;
+
+        lanes.ic1[left] = l.ic1eq;
+        lanes.ic2[left] = l.ic2eq;
+        lanes.twoA1[left] = 2.0 * l.a1;
+        lanes.twoA2[left] = 2.0 * l.a2;
+        lanes.twoA3[left] = 2.0 * l.a3;
+        lanes.halfK[left] = 0.5 * l.k;
+        lanes.ic1[right] = r.ic1eq;
+        lanes.ic2[right] = r.ic2eq;
+        lanes.twoA1[right] = 2.0 * r.a1;
+        lanes.twoA2[right] = 2.0 * r.a2;
+        lanes.twoA3[right] = 2.0 * r.a3;
+        lanes.halfK[right] = 0.5 * r.k;
+        lanes.gain[left] = lanes.gain[right] = smoothedGain[u];
+        lanes.target[left] = lanes.target[right] = targetGain[u];
+        lanes.weight[left] = widthGainL[u];
+        lanes.weight[right] = widthGainR[u];
+
+        // The drift moves only between calls, so the level factor holds for the whole call.
+        const auto level = 1.0f + analogAmount * 0.25f * std::clamp (levelDrift[u], -1.0f, 1.0f);
+        lanes.level[left] = lanes.level[right] = level;
+        lanes.levelMoves = lanes.levelMoves || level != 1.0f;
+    }
+
+    // The lanes of a last, partly used group run silent filters that nobody listens to.
+    for (int lane = 2 * numBands; lane < lanes.numGroups * lanesPerGroup; ++lane)
+    {
+        lanes.ic1[lane] = lanes.ic2[lane] = lanes.twoA1[lane] = lanes.twoA2[lane] = lanes.twoA3[lane] = lanes.halfK[lane] = 0.0;
+        lanes.gain[lane] = lanes.target[lane] = lanes.weight[lane] = lanes.level[lane] = 0.0f;
+    }
+
+    BankPass pass;
+   #if VOSSMERE_HAS_AVX2_PATH
+    const auto run = codePath == CodePath::avx2 ? runPassAvx2 : runPassBaseline;
+   #else
+    const auto run = runPassBaseline;
+   #endif
+
+    for (int start = 0; start < numSamples; start += maxSamplesPerPass)
+        run (lanes, pass, dryL + start, dryR + start, sumL + start, sumR + start,
+             std::min (maxSamplesPerPass, numSamples - start), releaseCoef, makeupGain);
+
+    for (int j = 0; j < numBands; ++j)
+    {
+        leftFilters[(size_t) j].ic1eq = lanes.ic1[2 * j];
+        leftFilters[(size_t) j].ic2eq = lanes.ic2[2 * j];
+        rightFilters[(size_t) j].ic1eq = lanes.ic1[2 * j + 1];
+        rightFilters[(size_t) j].ic2eq = lanes.ic2[2 * j + 1];
+        smoothedGain[(size_t) j] = lanes.gain[2 * j];
     }
 }

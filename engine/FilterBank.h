@@ -65,10 +65,15 @@ public:
     bool driftActive = false;
     uint32_t driftRng = 12345;
 
-private:
-    static constexpr std::size_t bandGroupSize = 8;
+    // The per-sample loop has a baseline build, the same to the bit as the band-by-band arithmetic,
+    // and, on x86-64 with GCC or clang, one for CPUs with AVX2 and FMA, whose fused steps differ from
+    // it in the last place of the filters' double values only. prepare() picks the best this CPU
+    // runs; tests may pick the baseline to compare.
+    enum class CodePath { baseline, avx2 };
+    void setCodePath (CodePath path) noexcept;
+    CodePath getCodePath() const noexcept { return codePath; }
+    static bool cpuHasAvx2() noexcept;
 
-    template <std::size_t groupSize>
-    void processGroup (std::size_t first, const float* dryL, const float* dryR, float* sumL, float* sumR,
-                       int numSamples) noexcept;
+private:
+    CodePath codePath = CodePath::baseline;
 };

@@ -8,6 +8,31 @@ public:
     // Leaves the filter state alone, so coefficients can move while audio runs through.
     void setCoefficients (double frequency, double sampleRate, double damping) noexcept;
 
+    // The same from the prewarped frequency g = tan (π f / sample rate), for callers that compute the
+    // tangents of many bands at once.
+    void setWarpedCoefficients (double g, double damping) noexcept
+    {
+        k = damping;
+        warpedCoefficients (g, damping, a1, a2, a3);
+    }
+
+    // The arithmetic of the above, for one filter or for many in vector lanes.
+    template <typename Value>
+    static void warpedCoefficients (const Value& g, const Value& damping, Value& a1, Value& a2, Value& a3) noexcept
+    {
+        a1 = 1.0 / ((g + damping) * g + 1.0);
+        a2 = a1 * g;
+        a3 = a2 * g;
+    }
+
+    // The prewarping of setCoefficients, kept clear of Nyquist, where the tangent runs away: its
+    // argument, π min (f, 0.45 × sample rate) / sample rate.
+    static double warpAngle (double frequency, double sampleRate) noexcept
+    {
+        constexpr double pi = 3.141592653589793;
+        return (frequency < 0.45 * sampleRate ? frequency : 0.45 * sampleRate) * pi / sampleRate;
+    }
+
     double processSample (double x) noexcept
     {
         const auto d = x - ic2eq;

@@ -3,6 +3,7 @@
 #include "editor/VossmereAudioProcessorEditor.h"
 #include "engine/Parameters.h"
 #include "engine/StateChunk.h"
+#include "engine/VectorMath.h"
 
 #include <cmath>
 
@@ -116,6 +117,63 @@ bool isOn (const std::atomic<float>* parameter) noexcept
 float largestMagnitude (float peak, float a, float b) noexcept
 {
     return std::max ({ peak, std::abs (a), std::abs (b) });
+}
+
+// juce::Decibels::decibelsToGain for a whole set of bands, in place: 10^(dB/20) above -100 dB, else
+// 0, with the same float step dB × 0.05, the power taken in vector lanes. The float results are the
+// correctly rounded ones but about once in 10^4, and differ from powf's in a rare last bit.
+void decibelsToGains (float* values, int count) noexcept
+{
+    constexpr double log2Of10 = 3.321928094887362;
+
+    for (int start = 0; start < count; start += 8)
+    {
+        const auto n = std::min (8, count - start);
+        alignas (64) double buffer[8] {};
+
+        for (int i = 0; i < n; ++i)
+            buffer[i] = (double) (values[start + i] * 0.05f) * log2Of10;
+
+        Doubles8 powers;
+        vectormath::load (powers, buffer);
+        vectormath::toExp2<9> (powers);
+        vectormath::store (buffer, powers);
+
+        for (int i = 0; i < n; ++i)
+            values[start + i] = values[start + i] > -100.0f ? (float) buffer[i] : 0.0f;
+    }
+}
+
+// The soft ceiling, tanh (drive × x) / drive, over both channels of a sub-block in place; tanh in
+// vector lanes, sixteen values at a time so that the chains of two runs overlap.
+void saturate (float* left, float* right, int count, float drive) noexcept
+{
+    alignas (64) double values[2][maxSubBlockSize];
+    const auto lanes = (count + 15) / 16 * 16;
+
+    for (int i = 0; i < lanes; ++i)
+    {
+        values[0][i] = i < count ? (double) (drive * left[i]) : 0.0;
+        values[1][i] = i < count ? (double) (drive * right[i]) : 0.0;
+    }
+
+    for (auto& channel : values)
+        for (int start = 0; start < lanes; start += 16)
+        {
+            Doubles8 a, b;
+            vectormath::load (a, channel + start);
+            vectormath::load (b, channel + start + 8);
+            vectormath::toTanh (a);
+            vectormath::toTanh (b);
+            vectormath::store (channel + start, a);
+            vectormath::store (channel + start + 8, b);
+        }
+
+    for (int i = 0; i < count; ++i)
+    {
+        left[i] = (float) values[0][i] / drive;
+        right[i] = (float) values[1][i] / drive;
+    }
 }
 } // namespace
 
@@ -289,20 +347,17 @@ void VossmereAudioProcessor::processSamples (float* left, float* right, int numS
 
     filterBank.process (dryL.data(), dryR.data(), sumL.data(), sumR.data(), numSamples);
 
-    const auto saturate = filterBank.analogAmount > 0.0001f;
-    const auto drive = 1.0f + 2.5f * filterBank.analogAmount;
+    // Unity gain for small signals, a soft ceiling at ±1 / drive.
+    if (filterBank.analogAmount > 0.0001f)
+    {
+        const auto drive = 1.0f + 2.5f * filterBank.analogAmount;
+        saturate (sumL.data(), sumR.data(), numSamples, drive);
+    }
 
     for (size_t i = 0; i < (size_t) numSamples; ++i)
     {
-        auto wetL = sumL[i];
-        auto wetR = sumR[i];
-
-        // Unity gain for small signals, a soft ceiling at ±1 / drive.
-        if (saturate)
-        {
-            wetL = std::tanh (drive * wetL) / drive;
-            wetR = std::tanh (drive * wetR) / drive;
-        }
+        const auto wetL = sumL[i];
+        const auto wetR = sumR[i];
 
         // The dry signal already carries the input gain.
         const auto mix = mixSmoother.getNextValue();
@@ -337,13 +392,19 @@ void VossmereAudioProcessor::updateBandTargets (const WaveParams& params, float 
     const auto slope = parameters.areaSlopeParam->load();
     const auto bands = filterBank.numBands;
 
+    // Each band's wave value, then the attenuation it asks for in dB, then that as a gain.
+    float waveGain[kNumBands];
+    bandWave.evaluate (waveShape, bands, waveGain);
+
+    for (int j = 0; j < bands; ++j)
+        waveGain[j] = (1.0f - waveGain[j]) * (-depth);
+
+    decibelsToGains (waveGain, bands);
+
     for (int j = 0; j < bands; ++j)
     {
         // The zone works on the nominal centres; the drift does not move a band across an edge.
         const auto fc = (float) filterBank.centreHz[(size_t) j];
-        const auto w = waveShape.evaluate ((float) j / (float) (bands - 1));
-        const auto waveLin = juce::Decibels::decibelsToGain ((1.0f - w) * (-depth));
-
         auto octavesOutside = 0.0f;
 
         if (lo > fc)
@@ -356,7 +417,7 @@ void VossmereAudioProcessor::updateBandTargets (const WaveParams& params, float 
                      : slope <= 0.001f        ? 1.0f
                                               : std::min (octavesOutside / slope, 1.0f);
 
-        const auto target = (areaLin - waveLin) * t + waveLin;
+        const auto target = (areaLin - waveGain[j]) * t + waveGain[j];
         filterBank.targetGain[(size_t) j] = target;
         bandLevels[(size_t) j].store (target, std::memory_order_relaxed);
     }

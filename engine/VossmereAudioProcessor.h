@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 
+#include "engine/BandWave.h"
 #include "engine/BypassFade.h"
 #include "engine/FilterBank.h"
 #include "engine/Modulator.h"
@@ -73,6 +74,7 @@ private:
     void processSamples (float* left, float* right, int numSamples, float& inPeak, float& outPeak) noexcept;
 
     WaveShape waveShape;
+    BandWave bandWave;
     FilterBank filterBank;
     std::array<Modulator, 3> modulators;
     double sampleRate = 44100.0;

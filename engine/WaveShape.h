@@ -23,6 +23,14 @@ public:
     void prepare (double wavePhase, const WaveParams& newParams) noexcept;
     float evaluate (float x) const noexcept;
 
+    // The prepared state, for BandWave, which evaluates the bank's band positions all at once.
+    const WaveParams& getParams() const noexcept { return params; }
+    double getPhase() const noexcept { return phase; }
+    double getExponent() const noexcept { return exponent; }
+    double getCosPhase() const noexcept { return cosPhase; }
+    double getRipplePhaseA() const noexcept { return ripplePhaseA; }
+    double getRipplePhaseB() const noexcept { return ripplePhaseB; }
+
 private:
     WaveParams params;
     double phase = 0.0;        // offset + wave phase, in cycles

@@ -27,6 +27,16 @@ void expectSameCoefficients (const Svf& a, const Svf& b, const char* what)
     EXPECT_EQ (a.a3, b.a3) << what;
 }
 
+// The drift takes its powers and tangents eight bands at a time in vector lanes, which round a little
+// differently from the C library's.
+void expectNearlySameCoefficients (const Svf& a, const Svf& b, const char* what)
+{
+    EXPECT_EQ (a.k, b.k) << what;
+    EXPECT_NEAR (a.a1, b.a1, 1.0e-14 * b.a1) << what;
+    EXPECT_NEAR (a.a2, b.a2, 1.0e-14 * b.a2) << what;
+    EXPECT_NEAR (a.a3, b.a3, 1.0e-14 * b.a3) << what;
+}
+
 TEST (AnalogDrift, FirstUpdateComesInTheFifthSubBlock)
 {
     auto bank = preparedBank();
@@ -65,8 +75,8 @@ TEST (AnalogDrift, FirstUpdateComesInTheFifthSubBlock)
         Svf left, right;
         left.setCoefficients (fL, 44100.0, 1.0 / 4.5);
         right.setCoefficients (1.002 * fL, 44100.0, 1.0 / 4.5);
-        expectSameCoefficients (bank.leftFilters[j], left, "left");
-        expectSameCoefficients (bank.rightFilters[j], right, "right");
+        expectNearlySameCoefficients (bank.leftFilters[j], left, "left");
+        expectNearlySameCoefficients (bank.rightFilters[j], right, "right");
     }
 
     // The make-up gain stays that of the nominal bank.

@@ -204,10 +204,12 @@ TEST (FilterBank, ProcessRunsEveryBandInBandOrder)
     // The bank's block loop against the band-by-band definition, to the bit: filters in double, the
     // glide, width weight, gain and level factor in float, summed in band order, then the make-up
     // gain. Twelve bands also take the path for a count that is not a multiple of the vector group.
+    // The baseline build is held to the bit; the AVX2 build fuses multiplies and adds (next test).
     for (int numBands : { 64, 12 })
     {
         FilterBank bank;
         bank.prepare (44100.0, numBands);
+        bank.setCodePath (FilterBank::CodePath::baseline);
         bank.setQ (6.0);
         bank.setWidth (0.3f);
         bank.reset();
@@ -253,6 +255,64 @@ TEST (FilterBank, ProcessRunsEveryBandInBandOrder)
 
         EXPECT_EQ (bank.smoothedGain, reference.smoothedGain);
         EXPECT_EQ (bank.leftFilters[(size_t) numBands - 1].ic1eq, reference.leftFilters[(size_t) numBands - 1].ic1eq);
+    }
+}
+
+TEST (FilterBank, EveryCodePathSoundsLikeTheBaseline)
+{
+    EXPECT_EQ (preparedBank (48000.0, 3.0, 1.0f).getCodePath(),
+               FilterBank::cpuHasAvx2() ? FilterBank::CodePath::avx2 : FilterBank::CodePath::baseline);
+
+    if (! FilterBank::cpuHasAvx2())
+        GTEST_SKIP() << "this CPU runs the baseline build only";
+
+    // A resonant bank with moving gains and levels, through two seconds of noise in calls of uneven
+    // length: the fused build may differ from the baseline only far below what the output can show.
+    for (int numBands : { 64, 12 })
+    {
+        auto baseline = preparedBank (48000.0, 18.0, 0.3f);
+        baseline.prepare (48000.0, numBands);
+        baseline.setQ (18.0);
+        baseline.setWidth (0.3f);
+        baseline.reset();
+        baseline.analogAmount = 0.8f;
+        auto fused = baseline;
+        baseline.setCodePath (FilterBank::CodePath::baseline);
+        fused.setCodePath (FilterBank::CodePath::avx2);
+
+        juce::Random random (numBands);
+        float largest = 0.0f, peak = 0.0f;
+
+        for (int call = 0; call < 3000; ++call)
+        {
+            const auto n = 1 + random.nextInt (32);
+            float dryL[32], dryR[32], sums[4][32];
+
+            for (int i = 0; i < n; ++i)
+            {
+                dryL[i] = random.nextFloat() - 0.5f;
+                dryR[i] = random.nextFloat() - 0.5f;
+            }
+
+            for (size_t j = 0; j < 64; ++j)
+            {
+                baseline.targetGain[j] = fused.targetGain[j] = random.nextFloat();
+                baseline.levelDrift[j] = fused.levelDrift[j] = random.nextFloat() * 2.0f - 1.0f;
+            }
+
+            baseline.process (dryL, dryR, sums[0], sums[1], n);
+            fused.process (dryL, dryR, sums[2], sums[3], n);
+
+            for (int i = 0; i < n; ++i)
+                for (int channel : { 0, 1 })
+                {
+                    largest = std::max (largest, std::abs (sums[channel][i] - sums[channel + 2][i]));
+                    peak = std::max (peak, std::abs (sums[channel][i]));
+                }
+        }
+
+        EXPECT_GT (peak, 0.1f);
+        EXPECT_LT (largest, 1.0e-6f * peak) << numBands << " bands";
     }
 }
 
