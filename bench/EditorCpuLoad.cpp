@@ -14,7 +14,7 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 // What the open editor costs the whole process: the editor in a real window, an audio thread feeding
 // noise through the processor in real time, and the process's CPU time per second of wall time,
 // first at 1x, then at 2x (a HiDPI screen). Needs a display:
-//   xvfb-run -a -s "-screen 0 1920x1080x24" EditorCpuLoad [seconds per scale, default 10]
+//   xvfb-run -a -s "-screen 0 1920x1080x24" EditorCpuLoad [seconds per scale, default 10] [one scale only]
 namespace
 {
 double processCpuSeconds()
@@ -70,6 +70,20 @@ private:
     juce::AudioBuffer<float> buffer { 2, kBlockSize };
 };
 
+// Counts the window's paints, to tell the cost of a frame from the number of frames.
+struct CountingEditor : VossmereAudioProcessorEditor
+{
+    using VossmereAudioProcessorEditor::VossmereAudioProcessorEditor;
+
+    void paint (juce::Graphics& g) override
+    {
+        ++paints;
+        VossmereAudioProcessorEditor::paint (g);
+    }
+
+    int paints = 0;
+};
+
 void runMessageLoopFor (double seconds)
 {
     const auto end = juce::Time::getMillisecondCounterHiRes() + 1000.0 * seconds;
@@ -79,11 +93,16 @@ void runMessageLoopFor (double seconds)
         juce::dispatchNextMessageOnSystemQueue (false);
 }
 
-double measure (VossmereAudioProcessor& processor, float scale, double seconds)
+struct Load
+{
+    double cpuPerSecond, paintsPerSecond;
+};
+
+Load measure (VossmereAudioProcessor& processor, float scale, double seconds)
 {
     juce::Desktop::getInstance().setGlobalScaleFactor (scale);
 
-    VossmereAudioProcessorEditor editor (processor);
+    CountingEditor editor (processor);
     editor.setTopLeftPosition (20, 20);
     editor.addToDesktop (0);
     editor.setVisible (true);
@@ -92,12 +111,13 @@ double measure (VossmereAudioProcessor& processor, float scale, double seconds)
 
     const auto cpu0 = processCpuSeconds();
     const auto wall0 = juce::Time::getMillisecondCounterHiRes();
+    const auto paints0 = editor.paints;
     runMessageLoopFor (seconds);
     const auto cpu = processCpuSeconds() - cpu0;
     const auto wall = 0.001 * (juce::Time::getMillisecondCounterHiRes() - wall0);
 
     editor.removeFromDesktop();
-    return cpu / wall;
+    return { cpu / wall, (editor.paints - paints0) / wall };
 }
 } // namespace
 
@@ -113,9 +133,17 @@ int main (int argc, char** argv)
         AudioThread audio (processor);
         audio.startThread (juce::Thread::Priority::highest);
 
+        const auto onlyScale = argc > 2 ? (float) std::atof (argv[2]) : 0.0f;
+
         for (const auto scale : { 1.0f, 2.0f })
-            std::printf ("scale %.0fx: %.3f s of CPU per s over %.0f s\n", (double) scale,
-                         measure (processor, scale, seconds), seconds);
+        {
+            if (onlyScale > 0.0f && scale != onlyScale)
+                continue;
+
+            const auto load = measure (processor, scale, seconds);
+            std::printf ("scale %.0fx: %.3f s of CPU per s over %.0f s (%.1f paints per s)\n", (double) scale,
+                         load.cpuPerSecond, seconds, load.paintsPerSecond);
+        }
 
         audio.stopThread (1000);
     }

@@ -76,11 +76,11 @@ void fillBackdrop (juce::Graphics& g, float height)
 }
 
 // A glow from 40 px above the top edge, about 367 px in radius.
-void fillGlow (juce::Graphics& g, float width, float height, float centreX)
+void fillGlow (juce::Graphics& g, juce::Rectangle<float> area, float centreX)
 {
     g.setGradientFill (juce::ColourGradient (kAccent.withAlpha ((juce::uint8) 26), centreX, -40.0f,
                                              kAccent.withAlpha ((juce::uint8) 0), centreX + 320.0f, 140.0f, true));
-    g.fillRect (0.0f, 0.0f, width, height);
+    g.fillRect (area);
 }
 
 juce::Rectangle<float> bubbleBounds (int j, float width, float height, float time)
@@ -100,11 +100,19 @@ void paintBubbles (juce::Graphics& g, float width, float height, float time)
     {
         const auto fj = (float) j;
         const auto rise = std::fmod (noiseHash (fj + 9.0f) + time * (0.012f + 0.02f * noiseHash (fj + 2.0f)), 1.0f);
+        const auto bubble = bubbleBounds (j, width, height, time);
+
+        // A partial repaint leaves most bubbles outside; they would only be clipped away.
+        if (! g.clipRegionIntersects (bubble.getSmallestIntegerContainer()))
+            continue;
 
         g.setColour (kWhite.withAlpha (0.1f * std::sin (juce::MathConstants<float>::pi * rise)));
-        g.fillEllipse (bubbleBounds (j, width, height, time));
+        drawWithin (g, bubble, [&] { g.fillEllipse (bubble); });
     }
 }
+
+// Everything the squiggle can touch, its round caps and edge pixels included.
+const juce::Rectangle<int> squiggleArea { 17, 16, 31, 13 };
 
 // The squiggle reads the clock afresh for each of its 25 points.
 void paintSquiggle (juce::Graphics& g)
@@ -123,11 +131,12 @@ void paintSquiggle (juce::Graphics& g)
     }
 
     g.setColour (kAccent);
-    g.strokePath (squiggle, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    drawWithin (g, squiggleArea.toFloat(), [&]
+    {
+        g.strokePath (squiggle, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    });
 }
 
-// Everything the squiggle can touch, its round caps and edge pixels included.
-const juce::Rectangle<int> squiggleArea { 17, 16, 31, 13 };
 
 void paintTitle (juce::Graphics& g)
 {
@@ -164,7 +173,7 @@ void EditorBackground::paintReference (juce::Graphics& g, juce::Rectangle<int> b
     const auto h = (float) bounds.getHeight();
 
     fillBackdrop (g, h);
-    fillGlow (g, w, h, glowCentre (w, time));
+    fillGlow (g, { w, h }, glowCentre (w, time));
 
     for (int i = 0; i < kNumWaves; ++i)
     {
@@ -262,6 +271,15 @@ void EditorBackground::prepare (juce::Rectangle<int> bounds, const Panels& panel
         juce::PathStrokeType (1.0f).createStrokedPath (panel.outline, edge, {}, scale);
     }
 
+    // The gradient, and the glow once, centred on x = 0 and wide enough to be put anywhere its
+    // centre can go: the base is then made from the two without drawing either again.
+    const auto h = (float) bounds.getHeight();
+    backdrop = PixelLayer (bounds.withZeroOrigin(), scale, true, [h] (juce::Graphics& g) { fillBackdrop (g, h); });
+
+    const auto reach = bounds.getWidth() + (int) kGlowStep;
+    const auto glowArea = juce::Rectangle<int> (-reach, 0, 2 * reach, bounds.getHeight());
+    glow = PixelLayer (glowArea, scale, false, [glowArea] (juce::Graphics& g) { fillGlow (g, glowArea.toFloat(), 0.0f); });
+
     texts[0] = PixelLayer (titleArea, scale, false, paintTitle);
     texts[1] = PixelLayer (versionArea, scale, false, paintVersion);
 }
@@ -272,8 +290,14 @@ void EditorBackground::drawBase (juce::Rectangle<int> bounds, float glowX)
     const auto h = (float) bounds.getHeight();
     base = PixelLayer (bounds.withZeroOrigin(), preparedScale, true, [&] (juce::Graphics& g)
     {
-        fillBackdrop (g, h);
-        fillGlow (g, w, h, glowX);
+        backdrop.paint (g);
+
+        {
+            // glowX is a whole number of steps, so the glow lands on whole device pixels.
+            const juce::Graphics::ScopedSaveState saved (g);
+            g.setOrigin ((int) glowX, 0);
+            glow.paint (g);
+        }
 
         // The rows below each wave's reach, filled by the wave itself (at any time it covers them
         // whole), so that they come out exactly as a full drawing of the wave leaves them.
@@ -308,11 +332,13 @@ juce::RectangleList<int> EditorBackground::changedSinceLastPaint (juce::Rectangl
     juce::RectangleList<int> area (waves);
     area.add (squiggleArea);
 
+    // Each bubble where it was and where it will be, as one rectangle: fewer, whole rectangles keep
+    // the region cheap to paint through.
     for (int j = 0; j < kNumBubbles; ++j)
-        for (const auto t : { previousTime, time })
-            if (const auto bubble = bubbleBounds (j, w, h, t).expanded (2.0f).getSmallestIntegerContainer();
-                ! waves.contains (bubble))
-                area.add (bubble);
+        if (const auto bubble = bubbleBounds (j, w, h, previousTime).getUnion (bubbleBounds (j, w, h, time))
+                                    .expanded (2.0f).getSmallestIntegerContainer();
+            ! waves.contains (bubble))
+            area.add (bubble);
 
     area.clipTo (bounds);
     return area;

@@ -52,6 +52,8 @@ private:
         juce::Path body, outline;
     };
 
+    PixelLayer backdrop;             // the gradient
+    PixelLayer glow;                 // the glow, centred on x = 0
     PixelLayer base;                 // gradient, glow and the rows every wave covers whole
     std::array<Glass, 3> glass;
     std::array<PixelLayer, 2> texts; // the title, the version

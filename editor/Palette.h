@@ -37,3 +37,15 @@ void drawLiquid (juce::Graphics& g, juce::Rectangle<float> area, float level, fl
 
 // Fixed pseudo-random value in [0, 1) for a float seed; gives bubbles their size, speed and place.
 float noiseHash (float x);
+
+// JUCE builds a path's edge table as tall as the whole clip region, so a small shape drawn in a large
+// clip costs as much as a large one. Drawn through a clip reduced to the area it touches, a shape
+// gives the same pixels for a fraction of the work.
+template <typename Draw>
+void drawWithin (juce::Graphics& g, juce::Rectangle<float> area, Draw&& draw)
+{
+    const juce::Graphics::ScopedSaveState saved (g);
+
+    if (g.reduceClipRegion (area.getSmallestIntegerContainer().expanded (1)))
+        draw();
+}

@@ -264,8 +264,9 @@ void WaveDisplay::paintBubbles (juce::Graphics& g) const
         const auto y = plot.getBottom() - plot.getHeight() * rise;
         const auto radius = 0.8f + 1.8f * noiseHash (index + 1.3f);
 
+        const juce::Rectangle<float> bubble (x - radius, y - radius, 2.0f * radius, 2.0f * radius);
         g.setColour (kAccent.withAlpha (0.18f * std::sin (juce::MathConstants<float>::pi * rise)));
-        g.drawEllipse (x - radius, y - radius, 2.0f * radius, 2.0f * radius, 0.8f);
+        drawWithin (g, bubble.expanded (0.4f), [&] { g.drawEllipse (bubble, 0.8f); });
     }
 }
 

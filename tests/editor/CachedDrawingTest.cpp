@@ -55,10 +55,6 @@ protected:
         const auto reference = probe::paint (editor, scale);
         editor.setCachedDrawing (true);
 
-        if (getenv ("DUMPPX"))
-            for (int y = 136; y < 142; ++y)
-                for (int x = 754; x < 760; ++x)
-                    printf ("%d,%d %s %s\n", x, y, cached.getPixelAt (x, y).toDisplayString (true).toRawUTF8(), reference.getPixelAt (x, y).toDisplayString (true).toRawUTF8());
         return compare (cached, reference);
     }
 
