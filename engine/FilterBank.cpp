@@ -457,13 +457,11 @@ void FilterBank::process (const float* dryL, const float* dryR, float* sumL, flo
     BankLanes lanes;
     lanes.numBands = numBands;
     lanes.numGroups = (2 * numBands + lanesPerGroup - 1) / lanesPerGroup;
-    lanes.levelMoves = false;
 
     for (int j = 0; j < numBands; ++j)
     {
-        const auto u = (size_t) j;
-        const auto& l = leftFilters[u];
-        const auto& r = rightFilters[u];
+        const auto& l = leftFilters[(size_t) j];
+        const auto& r = rightFilters[(size_t) j];
         const auto left = 2 * j, right = 2 * j + 1;
 
         lanes.ic1[left] = l.ic1eq;
@@ -478,16 +476,29 @@ void FilterBank::process (const float* dryL, const float* dryR, float* sumL, flo
         lanes.twoA2[right] = 2.0 * r.a2;
         lanes.twoA3[right] = 2.0 * r.a3;
         lanes.halfK[right] = 0.5 * r.k;
+    }
+
+    for (int j = 0; j < numBands; ++j)
+    {
+        const auto u = (size_t) j;
+        const auto left = 2 * j, right = 2 * j + 1;
+
         lanes.gain[left] = lanes.gain[right] = smoothedGain[u];
         lanes.target[left] = lanes.target[right] = targetGain[u];
         lanes.weight[left] = widthGainL[u];
         lanes.weight[right] = widthGainR[u];
 
-        // The drift moves only between calls, so the level factor holds for the whole call.
-        const auto level = 1.0f + analogAmount * 0.25f * std::clamp (levelDrift[u], -1.0f, 1.0f);
-        lanes.level[left] = lanes.level[right] = level;
-        lanes.levelMoves = lanes.levelMoves || level != 1.0f;
     }
+
+    // The drift moves only between calls, so the level factor holds for the whole call. (min and max
+    // rather than clamp, which compiles to branches; the same value, not a number included.)
+    for (int j = 0; j < numBands; ++j)
+    {
+        const auto drift = std::min (std::max (levelDrift[(size_t) j], -1.0f), 1.0f);
+        lanes.level[2 * j] = lanes.level[2 * j + 1] = 1.0f + analogAmount * 0.25f * drift;
+    }
+
+    lanes.levelMoves = std::any_of (lanes.level, lanes.level + 2 * numBands, [] (float level) { return level != 1.0f; });
 
     // The lanes of a last, partly used group run silent filters that nobody listens to.
     for (int lane = 2 * numBands; lane < lanes.numGroups * lanesPerGroup; ++lane)

@@ -182,6 +182,7 @@ void VossmereAudioProcessor::prepareToPlay (double newSampleRate, int)
     sampleRate = newSampleRate;
 
     filterBank.prepare (sampleRate, kNumBands);
+    bandZone.reset();
     filterBank.setQ (3.0);
     filterBank.setWidth (1.0f);
     filterBank.reset();
@@ -401,26 +402,13 @@ void VossmereAudioProcessor::updateBandTargets (const WaveParams& params, float 
 
     decibelsToGains (waveGain, bands);
 
+    const auto* zoneWeight = bandZone.weights (lo, hi, slope, filterBank.centreHz.data(), bands);
+
     for (int j = 0; j < bands; ++j)
-    {
-        // The zone works on the nominal centres; the drift does not move a band across an edge.
-        const auto fc = (float) filterBank.centreHz[(size_t) j];
-        auto octavesOutside = 0.0f;
+        filterBank.targetGain[(size_t) j] = (areaLin - waveGain[j]) * zoneWeight[j] + waveGain[j];
 
-        if (lo > fc)
-            octavesOutside = std::log2 (lo / fc);
-
-        if (fc > hi)
-            octavesOutside = std::log2 (fc / hi);
-
-        const auto t = octavesOutside <= 0.0f ? 0.0f
-                     : slope <= 0.001f        ? 1.0f
-                                              : std::min (octavesOutside / slope, 1.0f);
-
-        const auto target = (areaLin - waveGain[j]) * t + waveGain[j];
-        filterBank.targetGain[(size_t) j] = target;
-        bandLevels[(size_t) j].store (target, std::memory_order_relaxed);
-    }
+    for (int j = 0; j < bands; ++j)
+        bandLevels[(size_t) j].store (filterBank.targetGain[(size_t) j], std::memory_order_relaxed);
 
     displayBandCount.store (bands, std::memory_order_relaxed);
 }

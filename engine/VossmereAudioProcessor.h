@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "engine/BandWave.h"
+#include "engine/BandZone.h"
 #include "engine/BypassFade.h"
 #include "engine/FilterBank.h"
 #include "engine/Modulator.h"
@@ -75,6 +76,7 @@ private:
 
     WaveShape waveShape;
     BandWave bandWave;
+    BandZone bandZone;
     FilterBank filterBank;
     std::array<Modulator, 3> modulators;
     double sampleRate = 44100.0;
