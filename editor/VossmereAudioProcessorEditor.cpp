@@ -281,6 +281,7 @@ void VossmereAudioProcessorEditor::setCachedDrawing (bool shouldCache)
 {
     cachedDrawing = shouldCache;
     look.setCachedDrawing (shouldCache);
+    waveDisplay.setCachedDrawing (shouldCache);
     repaint();
 }
 

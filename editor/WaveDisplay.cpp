@@ -188,13 +188,42 @@ void WaveDisplay::mouseDoubleClick (const juce::MouseEvent& e)
 void WaveDisplay::paint (juce::Graphics& g)
 {
     const auto time = timeSeconds();
-    const auto width = (float) getWidth();
-    const auto height = (float) getHeight();
+
+    if (cachedDrawing)
+    {
+        preparePanel (g.getInternalContext().getPhysicalPixelScaleFactor());
+        panelLayer.paint (g);
+    }
+    else
+    {
+        paintPanel (g);
+    }
+
+    advanceBubbles (time);
+    paintBubbles (g);
+    paintBandBars (g);
+    paintWave (g);
+
+    const auto lowHz = plainValue ("areaLow");
+    const auto highHz = plainValue ("areaHigh");
+    paintZone (g, lowHz, highHz);
+    paintReadout (g, lowHz, highHz);
+
+    g.setColour (kWhite.withAlpha ((juce::uint8) 18));
+
+    if (cachedDrawing)
+        g.fillPath (border);
+    else
+        g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (0.5f), 10.0f, 1.0f);
+}
+
+void WaveDisplay::paintPanel (juce::Graphics& g) const
+{
     const auto plot = plotArea();
 
     g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xd0061a22), 0.0f,
-                                                       juce::Colour (0xe0010608), height));
-    g.fillRoundedRectangle (0.0f, 0.0f, width, height, 10.0f);
+                                                       juce::Colour (0xe0010608), (float) getHeight()));
+    g.fillRoundedRectangle (getLocalBounds().toFloat(), 10.0f);
 
     g.setColour (kWhite.withAlpha (0.045f));
 
@@ -212,19 +241,21 @@ void WaveDisplay::paint (juce::Graphics& g)
     for (const auto& [hz, text] : labels)
         g.drawText (text, juce::Rectangle<float> (freqToX (hz) - 20.0f, plot.getBottom() + 2.0f, 40.0f, 10.0f),
                     juce::Justification::centred, true);
+}
 
-    advanceBubbles (time);
-    paintBubbles (g);
-    paintBandBars (g);
-    paintWave (g);
+void WaveDisplay::preparePanel (float scale)
+{
+    if (! panelLayer.isNull() && panelScale == scale && panelBounds == getLocalBounds())
+        return;
 
-    const auto lowHz = plainValue ("areaLow");
-    const auto highHz = plainValue ("areaHigh");
-    paintZone (g, lowHz, highHz);
-    paintReadout (g, lowHz, highHz);
+    panelScale = scale;
+    panelBounds = getLocalBounds();
+    panelLayer = PixelLayer (panelBounds, scale, false, [this] (juce::Graphics& g) { paintPanel (g); });
 
-    g.setColour (kWhite.withAlpha ((juce::uint8) 18));
-    g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (0.5f), 10.0f, 1.0f);
+    juce::Path edge;
+    edge.addRoundedRectangle (panelBounds.toFloat().reduced (0.5f), 10.0f);
+    border.clear();
+    juce::PathStrokeType (1.0f).createStrokedPath (border, edge, {}, scale);
 }
 
 void WaveDisplay::advanceBubbles (float time)

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "editor/PixelLayer.h"
 #include "engine/WaveShape.h"
 
 #include <limits>
@@ -48,6 +49,10 @@ public:
     // the caller's business.
     void setPlainValue (const juce::String& parameterId, float plainValue);
 
+    // Off, every paint draws the panel afresh: the reference the cached drawing is tested against.
+    // On by default.
+    void setCachedDrawing (bool shouldCache) noexcept { cachedDrawing = shouldCache; }
+
     // How far bubble `index` has risen at the last paint: 0 on the plot's floor, just under 1 at its top.
     float bubbleRise (int index) const;
 
@@ -57,6 +62,8 @@ private:
     void beginGestures (int mode);
     void endGestures (int mode);
 
+    void paintPanel (juce::Graphics& g) const;
+    void preparePanel (float scale);
     void advanceBubbles (float time);
     void paintBubbles (juce::Graphics& g) const;
     void paintBandBars (juce::Graphics& g) const;
@@ -75,6 +82,14 @@ private:
     // that a change of level changes their speed and never their place.
     float bubbleClock = std::numeric_limits<float>::max(); // the clock at the last paint
     double loudnessRise = 0.0;                                 // in plot heights, wrapped into [0, 1)
+
+    // The panel, its grid and frequency labels, and the border's outline never move: they are made
+    // once per size and scale.
+    bool cachedDrawing = true;
+    PixelLayer panelLayer;
+    juce::Path border;
+    juce::Rectangle<int> panelBounds;
+    float panelScale = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveDisplay)
 };
