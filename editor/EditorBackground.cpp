@@ -215,7 +215,8 @@ bool EditorBackground::paint (juce::Graphics& g, juce::Rectangle<int> bounds, co
     {
         const Wave wave (i, h, time);
         const juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (0, 0, bounds.getWidth(), wave.firstRowCovered());
+        g.reduceClipRegion (0, wave.firstRowReached(), bounds.getWidth(),
+                            wave.firstRowCovered() - wave.firstRowReached());
         g.setGradientFill (wave.fill (h));
         g.fillPath (wave.path (w, h));
     }
@@ -223,7 +224,9 @@ bool EditorBackground::paint (juce::Graphics& g, juce::Rectangle<int> bounds, co
     paintBubbles (g, w, h, time);
 
     // The panels lie over the moving waves, so they are drawn afresh, as drawGlassPanel draws them.
-    // Their sheen fades to nothing 40 px below the top; only the rows above that are filled.
+    // Their sheen fades to nothing 40 px below the top; only the rows above that are filled. (The
+    // clip is wider than the panel: where a path reaches past a clip's right edge, JUCE leaves the
+    // last column a little less covered.)
     for (const auto& panel : glass)
     {
         g.setColour (kWhite.withAlpha ((juce::uint8) 9));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "editor/EditorBackground.h"
 #include "editor/VossmereAudioProcessorEditor.h"
 #include "tests/editor/EditorProbe.h"
 
@@ -107,6 +108,52 @@ TEST_F (CachedDrawingTest, EveryPageMatchesTheReferenceDrawing)
             const auto difference = paintBothWays (time, 1.0f);
             EXPECT_LE (difference.largest, 2) << "tab " << tab << ", t " << time << ", at "
                                               << difference.where.toString();
+        }
+    }
+}
+
+// A tick repaints only what the background says has changed since its last paint (with the
+// children that animate). Whatever lies outside that area must be the same in both frames.
+TEST (EditorBackgroundRepaint, NothingChangesOutsideTheChangedArea)
+{
+    const juce::Rectangle<int> bounds (0, 0, 892, 292);
+    const EditorBackground::Panels panels { { { 10, 74, 64, 208 }, { 510, 74, 300, 208 }, { 818, 74, 64, 208 } } };
+    probe::PinnedClock clock (0.0f);
+
+    for (const auto scale : { 1.0f, 2.0f })
+    {
+        EditorBackground background;
+
+        const auto paintAt = [&] (float time)
+        {
+            clock.set (time);
+            juce::Image image (juce::Image::ARGB, juce::roundToInt (892 * scale), juce::roundToInt (292 * scale),
+                               true, juce::SoftwareImageType());
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            background.paint (g, bounds, panels, time);
+            return image;
+        };
+
+        // Ticks apart, a tick late, and across a step of the glow (it sways fastest near t = 44.9 s).
+        const std::pair<float, float> frames[] { { 44.0f, 44.033f }, { 44.033f, 44.1f }, { 50.0f, 50.033f },
+                                                 { 44.8f, 45.6f }, { 1234.5f, 1234.533f } };
+
+        for (const auto& [from, to] : frames)
+        {
+            const auto before = paintAt (from);
+            const auto changed = background.changedSinceLastPaint (bounds, to);
+            const auto after = paintAt (to);
+
+            int outside = 0;
+
+            for (int y = 0; y < after.getHeight(); ++y)
+                for (int x = 0; x < after.getWidth(); ++x)
+                    if (! changed.containsPoint ({ (int) ((float) x / scale), (int) ((float) y / scale) })
+                        && before.getPixelAt (x, y) != after.getPixelAt (x, y))
+                        ++outside;
+
+            EXPECT_EQ (outside, 0) << "from " << from << " to " << to << ", scale " << scale;
         }
     }
 }
