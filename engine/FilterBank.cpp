@@ -60,6 +60,14 @@ using Doubles = double __attribute__ ((vector_size (32)));
 using Floats4 = float __attribute__ ((vector_size (16)));
 using Floats8 = float __attribute__ ((vector_size (32)));
 
+// The helpers here are always inlined, so that no vector crosses a real call: the compilers' note that
+// 32-byte vectors are passed differently with and without AVX does not apply.
+#if defined (__clang__)
+ #pragma clang diagnostic ignored "-Wpsabi"
+#elif defined (__GNUC__)
+ #pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 // Loads and stores that assume no alignment: MinGW's GCC cannot align its stack beyond 16 bytes.
 template <typename Vector, typename Scalar>
 VOSSMERE_FORCE_INLINE Vector loadLanes (const Scalar* data, int index) noexcept
@@ -378,7 +386,7 @@ void FilterBank::updateDrift (float analog, double dt) noexcept
     const auto step = (float) std::sqrt (20.0 * elapsed);
     const auto k = 1.0 / std::max (0.3, q);
     const auto detune = 1.0 + 0.004 * (double) analog;
-    double octaves[kNumBands] {};
+    alignas (16) double octaves[kNumBands + 1];
 
     for (size_t j = 0; j < (size_t) numBands; ++j)
     {
@@ -391,48 +399,50 @@ void FilterBank::updateDrift (float analog, double dt) noexcept
         octaves[j] = (double) (analog * 0.12f * std::clamp (pitchDrift[j], -1.0f, 1.0f));
     }
 
-    // The powers and the tangents run eight bands at a time in vector lanes. The right channel sits
+    // The powers and the tangents run two bands at a time in vector lanes. The right channel sits
     // slightly sharp, which widens the image a little.
-    for (int start = 0; start < numBands; start += 8)
+    alignas (16) double left[kNumBands + 1], right[kNumBands + 1], a1[kNumBands + 1], a2[kNumBands + 1],
+        a3[kNumBands + 1];
+    octaves[numBands] = 0.0;
+
+    for (int j = 0; j < numBands; j += 2)
     {
-        const auto n = std::min (8, numBands - start);
-        alignas (64) double powers[8] {}, left[8] {}, right[8] {};
-        Doubles8 lanes;
+        Doubles2 lanes;
+        vectormath::load (lanes, octaves + j);
+        vectormath::store (octaves + j, vectormath::exp2 (lanes));
+    }
 
-        std::copy (octaves + start, octaves + start + n, powers);
-        vectormath::load (lanes, powers);
-        vectormath::toExp2 (lanes);
-        vectormath::store (powers, lanes);
+    for (int j = 0; j < numBands; ++j)
+    {
+        const auto fL = octaves[j] * centreHz[(size_t) j];
+        left[j] = Svf::warpAngle (fL, sampleRate);
+        right[j] = Svf::warpAngle (detune * fL, sampleRate);
+    }
 
-        for (int b = 0; b < n; ++b)
+    left[numBands] = right[numBands] = 0.0;
+    const auto damping = k - Doubles2 {};
+
+    for (auto* filters : { &leftFilters, &rightFilters })
+    {
+        auto* angles = filters == &leftFilters ? left : right;
+
+        for (int j = 0; j < numBands; j += 2)
         {
-            const auto fL = powers[b] * centreHz[(size_t) (start + b)];
-            left[b] = Svf::warpAngle (fL, sampleRate);
-            right[b] = Svf::warpAngle (detune * fL, sampleRate);
+            Doubles2 g, lanesA1, lanesA2, lanesA3;
+            vectormath::load (g, angles + j);
+            Svf::warpedCoefficients (vectormath::tan (g), damping, lanesA1, lanesA2, lanesA3);
+            vectormath::store (a1 + j, lanesA1);
+            vectormath::store (a2 + j, lanesA2);
+            vectormath::store (a3 + j, lanesA3);
         }
 
-        for (auto* filters : { &leftFilters, &rightFilters })
+        for (int j = 0; j < numBands; ++j)
         {
-            const auto* angles = filters == &leftFilters ? left : right;
-            alignas (64) double a1[8], a2[8], a3[8];
-            Doubles8 g, lanesA1, lanesA2, lanesA3;
-
-            vectormath::load (g, angles);
-            vectormath::toTan (g);
-            const auto damping = k - Doubles8 {};
-            Svf::warpedCoefficients (g, damping, lanesA1, lanesA2, lanesA3);
-            vectormath::store (a1, lanesA1);
-            vectormath::store (a2, lanesA2);
-            vectormath::store (a3, lanesA3);
-
-            for (int b = 0; b < n; ++b)
-            {
-                auto& filter = (*filters)[(size_t) (start + b)];
-                filter.k = k;
-                filter.a1 = a1[b];
-                filter.a2 = a2[b];
-                filter.a3 = a3[b];
-            }
+            auto& filter = (*filters)[(size_t) j];
+            filter.k = k;
+            filter.a1 = a1[j];
+            filter.a2 = a2[j];
+            filter.a3 = a3[j];
         }
     }
 }
@@ -490,15 +500,23 @@ void FilterBank::process (const float* dryL, const float* dryR, float* sumL, flo
 
     }
 
-    // The drift moves only between calls, so the level factor holds for the whole call. (min and max
-    // rather than clamp, which compiles to branches; the same value, not a number included.)
-    for (int j = 0; j < numBands; ++j)
+    // The drift moves only between calls, so the level factor holds for the whole call. Four bands at a
+    // time, the clamp as two lane-wise choices, which give what std::clamp gives, not a number included.
+    using Mask4 = decltype (Floats4 {} < Floats4 {});
+    Mask4 moved {};
+
+    for (int j = 0; j < numBands; j += 4)
     {
-        const auto drift = std::min (std::max (levelDrift[(size_t) j], -1.0f), 1.0f);
-        lanes.level[2 * j] = lanes.level[2 * j + 1] = 1.0f + analogAmount * 0.25f * drift;
+        Floats4 drift;
+        std::memcpy (&drift, levelDrift.data() + j, sizeof (drift));
+        drift = (Floats4) (((Mask4) (Floats4 {} - 1.0f) & (drift < -1.0f)) | ((Mask4) drift & ~(drift < -1.0f)));
+        drift = (Floats4) (((Mask4) (Floats4 {} + 1.0f) & (1.0f < drift)) | ((Mask4) drift & ~(1.0f < drift)));
+        const auto level = 1.0f + analogAmount * 0.25f * drift;
+        moved |= level != 1.0f;
+        storeLanes (lanes.level, 2 * j, __builtin_shufflevector (level, level, 0, 0, 1, 1, 2, 2, 3, 3));
     }
 
-    lanes.levelMoves = std::any_of (lanes.level, lanes.level + 2 * numBands, [] (float level) { return level != 1.0f; });
+    lanes.levelMoves = (moved[0] | moved[1] | moved[2] | moved[3]) != 0;
 
     // The lanes of a last, partly used group run silent filters that nobody listens to.
     for (int lane = 2 * numBands; lane < lanes.numGroups * lanesPerGroup; ++lane)

@@ -2,22 +2,14 @@
 
 #include <cstring>
 
-// Doubles side by side (GCC and clang vector extensions), and the few functions the engine needs in
-// that form, so that loops over bands or samples run in vector lanes without a call. Eight lanes make
-// four independent chains on SSE2, which hides the latency of the series. Each result is within a few
-// units of the last place of the double result, far below what the float values built from them can
-// show: after rounding to float they agree with the C library's functions but for a rare last bit.
+// Two doubles side by side (GCC and clang vector extensions, an SSE2 register), and the few functions
+// the engine needs in that form, so that loops over bands or samples run in vector lanes without a
+// call; the iterations of such a loop are independent, so the processor overlaps their chains. Each
+// result is within a few units of the last place of the double result, far below what the float
+// values built from them can show: after rounding to float they agree with the C library's functions
+// but for a rare last bit.
 using Doubles2 = double __attribute__ ((vector_size (16)));
-using Doubles8 = double __attribute__ ((vector_size (64)));
 
-// Always inlined, so that no vector crosses a real call: GCC's note that vectors of 64 bytes are
-// passed differently with and without AVX-512 does not apply, and is silenced for the files that
-// include this, where the templates are instantiated.
-#if defined (__clang__)
- #pragma clang diagnostic ignored "-Wpsabi"
-#elif defined (__GNUC__)
- #pragma GCC diagnostic ignored "-Wpsabi"
-#endif
 #define VOSSMERE_VECTOR_INLINE __attribute__ ((always_inline)) inline
 
 namespace vectormath
@@ -130,13 +122,7 @@ VOSSMERE_VECTOR_INLINE Vector tan (Vector x) noexcept
     return withSignOf (select (reflected, 1.0 / t, t), x);
 }
 
-// In place, for callers outside this header, which then pass no vector by value.
-template <int degree = 13, typename Vector> VOSSMERE_VECTOR_INLINE void toExp2 (Vector& y) noexcept { y = exp2<degree> (y); }
-template <typename Vector> VOSSMERE_VECTOR_INLINE void toTanh (Vector& x) noexcept { x = tanh (x); }
-template <typename Vector> VOSSMERE_VECTOR_INLINE void toTan (Vector& x) noexcept { x = tan (x); }
-
-// Lanes to and from memory: picking single lanes of a vector by a varying index would go through
-// memory one lane at a time.
+// Lanes to and from memory, with no alignment assumed.
 template <typename Vector>
 VOSSMERE_VECTOR_INLINE void load (Vector& lanes, const double* values) noexcept
 {

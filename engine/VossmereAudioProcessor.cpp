@@ -120,59 +120,52 @@ float largestMagnitude (float peak, float a, float b) noexcept
 }
 
 // juce::Decibels::decibelsToGain for a whole set of bands, in place: 10^(dB/20) above -100 dB, else
-// 0, with the same float step dB × 0.05, the power taken in vector lanes. The float results are the
-// correctly rounded ones but about once in 10^4, and differ from powf's in a rare last bit.
+// 0, with the same float step dB × 0.05, the power taken two bands at a time in vector lanes. The
+// float results are the correctly rounded ones but about once in 10^4, and differ from powf's in a
+// rare last bit.
 void decibelsToGains (float* values, int count) noexcept
 {
     constexpr double log2Of10 = 3.321928094887362;
+    alignas (16) double powers[BandWave::kMaxBands];
 
-    for (int start = 0; start < count; start += 8)
+    for (int j = 0; j < count; ++j)
+        powers[j] = std::min (std::max ((double) (values[j] * 0.05f) * log2Of10, -1000.0), 1000.0);
+
+    for (int j = 0; j < count; j += 2)
     {
-        const auto n = std::min (8, count - start);
-        alignas (64) double buffer[8] {};
-
-        for (int i = 0; i < n; ++i)
-            buffer[i] = (double) (values[start + i] * 0.05f) * log2Of10;
-
-        Doubles8 powers;
-        vectormath::load (powers, buffer);
-        vectormath::toExp2<9> (powers);
-        vectormath::store (buffer, powers);
-
-        for (int i = 0; i < n; ++i)
-            values[start + i] = values[start + i] > -100.0f ? (float) buffer[i] : 0.0f;
+        Doubles2 lanes;
+        vectormath::load (lanes, powers + j);
+        vectormath::store (powers + j, vectormath::exp2InRange<9> (lanes));
     }
+
+    for (int j = 0; j < count; ++j)
+        values[j] = values[j] > -100.0f ? (float) powers[j] : 0.0f;
 }
 
-// The soft ceiling, tanh (drive × x) / drive, over both channels of a sub-block in place; tanh in
-// vector lanes, sixteen values at a time so that the chains of two runs overlap.
+// The soft ceiling, tanh (drive × x) / drive, over both channels of a sub-block in place; tanh two
+// samples at a time in vector lanes.
 void saturate (float* left, float* right, int count, float drive) noexcept
 {
-    alignas (64) double values[2][maxSubBlockSize];
-    const auto lanes = (count + 15) / 16 * 16;
-
-    for (int i = 0; i < lanes; ++i)
-    {
-        values[0][i] = i < count ? (double) (drive * left[i]) : 0.0;
-        values[1][i] = i < count ? (double) (drive * right[i]) : 0.0;
-    }
-
-    for (auto& channel : values)
-        for (int start = 0; start < lanes; start += 16)
-        {
-            Doubles8 a, b;
-            vectormath::load (a, channel + start);
-            vectormath::load (b, channel + start + 8);
-            vectormath::toTanh (a);
-            vectormath::toTanh (b);
-            vectormath::store (channel + start, a);
-            vectormath::store (channel + start + 8, b);
-        }
+    alignas (16) double values[2 * maxSubBlockSize];
+    const auto lanes = 2 * count;
 
     for (int i = 0; i < count; ++i)
     {
-        left[i] = (float) values[0][i] / drive;
-        right[i] = (float) values[1][i] / drive;
+        values[i] = (double) (drive * left[i]);
+        values[count + i] = (double) (drive * right[i]);
+    }
+
+    for (int i = 0; i < lanes; i += 2)
+    {
+        Doubles2 x;
+        vectormath::load (x, values + i);
+        vectormath::store (values + i, vectormath::tanh (x));
+    }
+
+    for (int i = 0; i < count; ++i)
+    {
+        left[i] = (float) values[i] / drive;
+        right[i] = (float) values[count + i] / drive;
     }
 }
 } // namespace
