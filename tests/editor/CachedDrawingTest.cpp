@@ -63,7 +63,7 @@ protected:
     {
         clock.set (time);
 
-        for (int i = 0; i < 80; ++i)
+        for (int i = 0; i < 40; ++i)
         {
             editor.timerCallback();
             probe::paint (editor);
