@@ -118,8 +118,9 @@ VOSSMERE_VECTOR_INLINE Vector tan (Vector x) noexcept
     const auto p = (z * -1.30936939181383777646e4 + 1.15351664838587416140e6) * z - 1.79565251976484877988e7;
     const auto q = (((z + 1.36812963470692954678e4) * z - 1.32089234440210967447e6) * z + 2.50083801823357915839e7) * z
                    - 5.38695755929454629881e7;
-    const auto t = r + r * (z * p / q);
-    return withSignOf (select (reflected, 1.0 / t, t), x);
+    // tan r = r (q + z p) / q; beyond π/4 its reciprocal, with one division either way.
+    const auto numerator = r * (q + z * p);
+    return withSignOf (select (reflected, q, numerator) / select (reflected, numerator, q), x);
 }
 
 // Lanes to and from memory, with no alignment assumed.
