@@ -174,10 +174,15 @@ struct KnobDrawing
     {
         const auto px = cx + radius * std::sin (angle);
         const auto py = cy - radius * std::cos (angle);
-        g.setColour (kAccent.withAlpha ((juce::uint8) 89));
-        g.fillEllipse (px - 4.5f, py - 4.5f, 9.0f, 9.0f);
-        g.setColour (kWhite);
-        g.fillEllipse (px - 2.25f, py - 2.25f, 4.5f, 4.5f);
+        const juce::Rectangle<float> glow (px - 4.5f, py - 4.5f, 9.0f, 9.0f);
+
+        drawWithin (g, glow, [&]
+        {
+            g.setColour (kAccent.withAlpha ((juce::uint8) 89));
+            g.fillEllipse (glow);
+            g.setColour (kWhite);
+            g.fillEllipse (px - 2.25f, py - 2.25f, 4.5f, 4.5f);
+        });
     }
 
     const float radius, cx, cy, angle, rotaryStart, rotaryEnd, level;

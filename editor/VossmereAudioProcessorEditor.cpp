@@ -110,6 +110,7 @@ VossmereAudioProcessorEditor::VossmereAudioProcessorEditor (VossmereAudioProcess
 
     setSize (892, 292);
     showTab (0);
+    setCachedDrawing (true);
     startTimer (33);
 }
 
@@ -282,6 +283,27 @@ void VossmereAudioProcessorEditor::setCachedDrawing (bool shouldCache)
     cachedDrawing = shouldCache;
     look.setCachedDrawing (shouldCache);
     waveDisplay.setCachedDrawing (shouldCache);
+
+    // Texts keep their picture in an image (JUCE's own buffering), drawn again only when they
+    // repaint themselves: the knobs' captions and value boxes, and the MOD captions.
+    const auto bufferTexts = [shouldCache] (Knob& knob)
+    {
+        knob.label.setBufferedToImage (shouldCache);
+
+        for (auto* valueBox : knob.slider.getChildren())
+            valueBox->setBufferedToImage (shouldCache);
+    };
+
+    for (auto* knob : { inputKnob.get(), outputKnob.get(), mixKnob.get() })
+        bufferTexts (*knob);
+
+    for (auto* page : { &mainKnobs, &advancedKnobs, &modKnobs })
+        for (auto* knob : *page)
+            bufferTexts (*knob);
+
+    for (auto& label : modLabels)
+        label.setBufferedToImage (shouldCache);
+
     repaint();
 }
 
