@@ -229,18 +229,21 @@ bool EditorBackground::paint (juce::Graphics& g, juce::Rectangle<int> bounds, co
     // last column a little less covered.)
     for (const auto& panel : glass)
     {
-        g.setColour (kWhite.withAlpha ((juce::uint8) 9));
-        g.fillPath (panel.body);
-
+        drawWithin (g, panel.area, [&]
         {
-            const juce::Graphics::ScopedSaveState saved (g);
-            g.reduceClipRegion (panel.area.withHeight (42.0f).expanded (2.0f, 0.0f).getSmallestIntegerContainer());
-            g.setGradientFill (glassSheen (panel.area));
+            g.setColour (kWhite.withAlpha ((juce::uint8) 9));
             g.fillPath (panel.body);
-        }
 
-        g.setColour (kWhite.withAlpha ((juce::uint8) 20));
-        g.fillPath (panel.outline);
+            {
+                const juce::Graphics::ScopedSaveState saved (g);
+                g.reduceClipRegion (panel.area.withHeight (42.0f).expanded (2.0f, 0.0f).getSmallestIntegerContainer());
+                g.setGradientFill (glassSheen (panel.area));
+                g.fillPath (panel.body);
+            }
+
+            g.setColour (kWhite.withAlpha ((juce::uint8) 20));
+            g.fillPath (panel.outline);
+        });
     }
 
     paintSquiggle (g);

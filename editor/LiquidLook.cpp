@@ -147,12 +147,14 @@ struct KnobDrawing
 
     void drawLiquidPart (juce::Graphics& g, float time, float phase) const
     {
-        juce::Graphics::ScopedSaveState saved (g);
-        juce::Path discShape;
-        discShape.addEllipse (disc);
-        g.reduceClipRegion (discShape);
-        drawLiquid (g, disc, level, time, phase, kAccent.withAlpha ((juce::uint8) 191),
-                    kTealDeep.withAlpha ((juce::uint8) 89), hovered ? 2.2f : 1.2f);
+        drawWithin (g, disc, [&]
+        {
+            juce::Path discShape;
+            discShape.addEllipse (disc);
+            g.reduceClipRegion (discShape);
+            drawLiquid (g, disc, level, time, phase, kAccent.withAlpha ((juce::uint8) 191),
+                        kTealDeep.withAlpha ((juce::uint8) 89), hovered ? 2.2f : 1.2f);
+        });
     }
 
     void drawOver (juce::Graphics& g) const
@@ -220,8 +222,8 @@ void LiquidLook::drawRotarySlider (juce::Graphics& g, int x, int y, int width, i
         return;
     }
 
-    // The arcs, disc, gloss and pointer only change with the value, the hover and the size, so
-    // they are kept as images; a frame draws the liquid between them.
+    // The arcs, disc, gloss and rim only change with the value, the hover and the size, so they
+    // are kept as images; a frame draws the liquid between them and the pointer on top.
     const KnobKey key { { x, y, width, height }, sliderPos, rotaryStartAngle, rotaryEndAngle,
                         g.getInternalContext().getPhysicalPixelScaleFactor(), bipolar, hovered };
     auto& layers = knobLayers[&slider];

@@ -408,7 +408,9 @@ void WaveDisplay::paintZone (juce::Graphics& g, float lowHz, float highHz) const
 
         g.setColour (kCoral);
         g.drawLine (x, plot.getY(), x, plot.getBottom(), 1.0f);
-        g.fillEllipse (x - 3.5f, plot.getY() - 3.5f, 7.0f, 7.0f);
+
+        const juce::Rectangle<float> knob (x - 3.5f, plot.getY() - 3.5f, 7.0f, 7.0f);
+        drawWithin (g, knob, [&] { g.fillEllipse (knob); });
     }
 }
 
