@@ -154,7 +154,7 @@ void PresetBar::stepPreset (int delta)
         const auto name = presets.getCurrentPresetName();
 
         for (int i = 0; i < files.size(); ++i)
-            if (files.getReference (i).getFileNameWithoutExtension() == name)
+            if (presetNameOfFile (files.getReference (i)) == name)
                 current = numFactory + i;
     }
 
@@ -283,7 +283,7 @@ juce::PopupMenu PresetBar::buildPresetMenu (const juce::Array<juce::File>& files
 
     for (int i = 0; i < juce::jmin (files.size(), kMaxMenuFiles); ++i)
     {
-        const auto text = files.getReference (i).getFileNameWithoutExtension();
+        const auto text = presetNameOfFile (files.getReference (i));
         menu.addItem (kFirstFileId + i, text, true, presets.currentFactoryIndex < 0 && text == currentName);
     }
 

@@ -10,12 +10,6 @@ namespace
 {
 constexpr auto none = std::string_view::npos;
 
-bool isXmlCharacter (std::uint64_t c)
-{
-    return c == 0x9 || c == 0xa || c == 0xd || (c >= 0x20 && c <= 0xd7ff) || (c >= 0xe000 && c <= 0xfffd)
-        || (c >= 0x10000 && c <= 0x10ffff);
-}
-
 // The length of the reference that starts text (at its '&'), or 0 when it is not one that XML
 // defines. JUCE gives up on more than 8 hexadecimal or 12 decimal digits; longer ones are refused.
 size_t referenceLength (std::string_view text)
@@ -65,6 +59,12 @@ bool referencesAreWellFormed (std::string_view text)
     return true;
 }
 } // namespace
+
+bool isXmlCharacter (std::uint64_t c)
+{
+    return c == 0x9 || c == 0xa || c == 0xd || (c >= 0x20 && c <= 0xd7ff) || (c >= 0xe000 && c <= 0xfffd)
+        || (c >= 0x10000 && c <= 0x10ffff);
+}
 
 bool isSafeXmlText (const char* utf8, size_t numBytes)
 {

@@ -1,6 +1,9 @@
 #include "presets/PresetFolder.h"
 
+#include "engine/XmlText.h"
+
 #include <atomic>
+#include <cstdint>
 
 namespace
 {
@@ -25,16 +28,27 @@ juce::File getPresetFolder()
     return folder;
 }
 
-juce::String cleanPresetName (const juce::String& typedName)
+juce::String printablePresetName (const juce::String& name)
 {
-    // Control characters are no part of a file name on Windows, and none that XML can hold.
+    // Tab, line feed and carriage return would survive a saved state, but they are no part of a
+    // name on one line, nor of a file name on Windows.
     juce::String printable;
 
-    for (auto c = typedName.getCharPointer(); ! c.isEmpty(); ++c)
-        if (*c >= 0x20)
+    for (auto c = name.getCharPointer(); ! c.isEmpty(); ++c)
+        if (*c >= 0x20 && isXmlCharacter ((std::uint64_t) *c))
             printable << juce::String::charToString (*c);
 
-    return juce::File::createLegalFileName (printable.trim());
+    return printable;
+}
+
+juce::String cleanPresetName (const juce::String& typedName)
+{
+    return juce::File::createLegalFileName (printablePresetName (typedName).trim());
+}
+
+juce::String presetNameOfFile (const juce::File& file)
+{
+    return printablePresetName (file.getFileNameWithoutExtension());
 }
 
 bool isPortablePresetName (const juce::String& cleanName)

@@ -12,10 +12,20 @@ inline constexpr char presetFileExtension[] = ".vmpreset";
 // creates the folder itself.
 juce::File getPresetFolder();
 
-// The name a typed preset name is saved under: trimmed, stripped of the characters that file names
-// must not hold (control characters included), and at most 128 characters. Empty when nothing usable
-// was typed.
+// A preset name without the characters that a saved state cannot give back: control characters and
+// the code points XML has no place for. The settings take every name through it, whatever its source
+// (typed, a file's name, the factory bank, a random preset), so that the host's saved state always
+// restores.
+juce::String printablePresetName (const juce::String& name);
+
+// The name a typed preset name is saved under: printable, trimmed, stripped of the characters that
+// file names must not hold, and at most 128 characters. Empty when nothing usable was typed.
 juce::String cleanPresetName (const juce::String& typedName);
+
+// The name a preset file goes by in the bar, its menu and the settings: its file name, printable.
+// The file itself keeps its name; a file that differs from another only in removed characters
+// goes by the same name.
+juce::String presetNameOfFile (const juce::File& file);
 
 // Whether a cleaned name can name a preset file on every platform the plug-in runs on. Windows keeps
 // its device names (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, in any case, with or without an

@@ -57,7 +57,7 @@ juce::String PresetManager::getCurrentPresetName() const
 void PresetManager::setCurrentPresetName (const juce::String& name)
 {
     const juce::ScopedLock lock (stateLock);
-    apvts.state.setProperty (presetNameProperty, name, nullptr);
+    apvts.state.setProperty (presetNameProperty, printablePresetName (name), nullptr);
 }
 
 const std::vector<FactoryPreset>& PresetManager::getFactoryPresets()
@@ -154,7 +154,7 @@ bool PresetManager::loadPresetFile (const juce::File& file)
     });
 
     currentFactoryIndex = -1;
-    setCurrentPresetName (file.getFileNameWithoutExtension());
+    setCurrentPresetName (presetNameOfFile (file));
     return true;
 }
 

@@ -17,7 +17,8 @@ public:
 
     static void setParameterValue (juce::RangedAudioParameter& parameter, float plainValue);
 
-    // "Init" until a preset operation (or a restored state) names the settings.
+    // "Init" until a preset operation (or a restored state) names the settings. The name is kept
+    // printable (printablePresetName), whoever sets it.
     juce::String getCurrentPresetName() const;
     void setCurrentPresetName (const juce::String& name);
 

@@ -203,6 +203,8 @@ TEST_F (PresetBarTest, StepsThroughFactoryPresetsThenUserFiles)
               p.setCurrentPresetName ("Twice");
           },
           +1, "zz", -1 },
+        { "a file goes by its printable name", { "a\x01" "b", "c" }, file ("a\x01" "b"), +1, "c", -1 },
+        { "a file goes by its printable name, previous", { "a\x01" "b", "c" }, file ("c"), -1, "ab", -1 },
 
         // A step passes over files that cannot be read and lands on the next preset in its direction
         // that loads, wrapping through the factory presets as it goes.
@@ -341,19 +343,19 @@ TEST_F (PresetBarTest, MenuListsFactoryPresetsFilesAndCommands)
 
     EXPECT_EQ (entriesOf (bar->buildPresetMenu ({})), expected);
 
-    writePresets ({ "cherry", "apple", "Banana" });
+    writePresets ({ "cherry", "apple", "Banana", "d\x01" "ate" });
     expected.erase (expected.begin() + (long) placeholderAt);
     expected.insert (expected.begin() + (long) placeholderAt,
-                     { item (100, "apple"), item (101, "Banana"), item (102, "cherry") });
+                     { item (100, "apple"), item (101, "Banana"), item (102, "cherry"), item (103, "date") });
 
     EXPECT_EQ (entriesOf (bar->buildPresetMenu (presets().getUserPresetFiles())), expected);
 }
 
 TEST_F (PresetBarTest, MenuTicksTheCurrentPresetOnly)
 {
-    writePresets ({ "Deep Current", "Random #1", "b" });
+    writePresets ({ "Deep Current", "Random #1", "b", "z\x01" "z" });
     const auto files = presets().getUserPresetFiles();
-    ASSERT_EQ (files.size(), 3); // "b", "Deep Current", "Random #1"
+    ASSERT_EQ (files.size(), 4); // "b", "Deep Current", "Random #1", "z\x01z"
 
     const std::pair<const char*, std::function<void()>> steps[] {
         { "new instance", [] {} },
@@ -362,8 +364,10 @@ TEST_F (PresetBarTest, MenuTicksTheCurrentPresetOnly)
         { "first random", [this] { presets().randomise(); } },
         { "second random", [this] { presets().randomise(); } },
         { "same name in other case", [this] { presets().setCurrentPresetName ("B"); } },
+        { "file named with a control character",
+          [this] { presets().loadPresetFile (folder.getChildFile ("z\x01" "z.vmpreset")); } },
     };
-    const std::vector<int> expected[] { {}, { 4 }, { 100 }, { 102 }, {}, {} };
+    const std::vector<int> expected[] { {}, { 4 }, { 100 }, { 102 }, {}, {}, { 103 } };
 
     for (size_t i = 0; i < std::size (steps); ++i)
     {

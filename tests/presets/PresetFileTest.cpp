@@ -381,6 +381,53 @@ TEST_F (PresetFiles, RenamedFileLoadsUnderItsNewName)
     EXPECT_FLOAT_EQ (plainValue (processor, "gravity"), 0.8f);
 }
 
+#if ! JUCE_WINDOWS
+// Linux lets a file name hold characters that XML cannot: the preset loads, goes by its name
+// without them, and the host's saved state still restores. (Windows file names cannot hold them.)
+TEST_F (PresetFiles, FileNamesWithCharactersXmlCannotHoldStillRestore)
+{
+    const std::pair<juce::String, juce::String> cases[] {
+        { "Dark\x01Pad\x1f", "DarkPad" },
+        { "Tab\tLine\nEnd\r", "TabLineEnd" },
+        { juce::String::fromUTF8 ("Odd\xef\xbf\xbf\xef\xbf\xbe Pad"), "Odd Pad" },
+        // Only what a state cannot hold goes; characters a Windows file name refuses stay.
+        { "Dark: Pad?", "Dark: Pad?" },
+    };
+
+    for (const auto& [fileName, expectedName] : cases)
+    {
+        VossmereAudioProcessor processor;
+        auto& presets = processor.presetManager;
+
+        scrambleAll (processor);
+        const auto scrambled = allValues (processor);
+        ASSERT_TRUE (presets.saveUserPreset ("Source"));
+        const auto file = folder().getChildFile (fileName + ".vmpreset");
+        ASSERT_TRUE (folder().getChildFile ("Source.vmpreset").moveFileTo (file)) << fileName;
+
+        presets.loadFactoryPreset (0);
+        ASSERT_TRUE (presets.loadPresetFile (file)) << fileName;
+        EXPECT_EQ (presets.getCurrentPresetName(), expectedName) << fileName;
+        const auto loaded = allValues (processor);
+
+        for (size_t i = 0; i < loaded.size(); ++i)
+            EXPECT_FLOAT_EQ (loaded[i], scrambled[i]) << fileName << " " << i;
+
+        EXPECT_TRUE (file.existsAsFile()) << fileName;
+
+        juce::MemoryBlock chunk;
+        processor.getStateInformation (chunk);
+
+        VossmereAudioProcessor fresh;
+        fresh.setStateInformation (chunk.getData(), (int) chunk.getSize());
+        EXPECT_EQ (fresh.presetManager.getCurrentPresetName(), expectedName) << fileName;
+        EXPECT_EQ (allValues (fresh), loaded) << fileName;
+
+        file.deleteFile();
+    }
+}
+#endif
+
 TEST_F (PresetFiles, ListsPresetFilesIgnoringCase)
 {
     VossmereAudioProcessor processor;
