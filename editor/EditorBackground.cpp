@@ -14,8 +14,9 @@ constexpr int kNumBubbles = 40;
 // a step from its true place is off by under half a level, rounding aside.
 constexpr float kGlowStep = 16.0f;
 
-// Corner size of the glass panels.
+// Corner size of the glass panels, and the rows at a panel's top and bottom that its corners reach.
 constexpr float kPanelCorner = 8.0f;
+constexpr int kCornerRows = 9;
 
 // Back to front; the lower waves are taller, tighter and faster.
 struct Wave
@@ -225,25 +226,46 @@ bool EditorBackground::paint (juce::Graphics& g, juce::Rectangle<int> bounds, co
 
     // The panels lie over the moving waves, so they are drawn afresh, as drawGlassPanel draws them.
     // Their sheen fades to nothing 40 px below the top; only the rows above that are filled. (The
-    // clip is wider than the panel: where a path reaches past a clip's right edge, JUCE leaves the
+    // clips are wider than the panel: where a path reaches past a clip's right edge, JUCE leaves the
     // last column a little less covered.)
     for (const auto& panel : glass)
     {
-        drawWithin (g, panel.area, [&]
+        // A panel is whole pixels: between its rounded corners the shapes cover each pixel whole or
+        // not at all, so those rows are plain rectangles, and only the corner rows build edge tables.
+        const auto area = panel.area.toNearestInt();
+        const auto middle = area.reduced (0, kCornerRows);
+        const auto sheenRows = area.withHeight (42);
+
+        for (const auto& rows : { area.withHeight (kCornerRows), area.withTop (middle.getBottom()) })
         {
+            const juce::Graphics::ScopedSaveState saved (g);
+
+            if (! g.reduceClipRegion (rows.expanded (2, 0)))
+                continue;
+
             g.setColour (kWhite.withAlpha ((juce::uint8) 9));
             g.fillPath (panel.body);
 
             {
-                const juce::Graphics::ScopedSaveState saved (g);
-                g.reduceClipRegion (panel.area.withHeight (42.0f).expanded (2.0f, 0.0f).getSmallestIntegerContainer());
+                const juce::Graphics::ScopedSaveState savedSheen (g);
+                g.reduceClipRegion (sheenRows.expanded (2, 0));
                 g.setGradientFill (glassSheen (panel.area));
                 g.fillPath (panel.body);
             }
 
             g.setColour (kWhite.withAlpha ((juce::uint8) 20));
             g.fillPath (panel.outline);
-        });
+        }
+
+        g.setColour (kWhite.withAlpha ((juce::uint8) 9));
+        g.fillRect (middle);
+
+        g.setGradientFill (glassSheen (panel.area));
+        g.fillRect (middle.getIntersection (sheenRows));
+
+        g.setColour (kWhite.withAlpha ((juce::uint8) 20));
+        g.fillRect (middle.withWidth (1));
+        g.fillRect (middle.withLeft (middle.getRight() - 1));
     }
 
     paintSquiggle (g);
