@@ -7,6 +7,8 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #if defined (__GNUC__)
  #define VOSSMERE_FORCE_INLINE __attribute__ ((always_inline)) inline
@@ -23,6 +25,10 @@
 
 namespace
 {
+using Doubles = double __attribute__ ((vector_size (32)));
+using Floats4 = float __attribute__ ((vector_size (16)));
+using Floats8 = float __attribute__ ((vector_size (32)));
+
 // The bank's working copy for one call, a structure of arrays: lane 2j is band j of the left channel,
 // lane 2j + 1 band j of the right, so that both channels' filters run side by side in vector lanes.
 // Each band's gain glide runs in both of its lanes, which give the same value.
@@ -48,17 +54,24 @@ struct BankLanes
     bool levelMoves = false;
 };
 
-// One pass of at most 32 samples: the inputs as doubles, each sample's [left, right, left, right], and
-// each sample's weighted band outputs, in lane order.
+// One pass of at most 32 samples: the inputs as doubles, each sample's [left, right, left, right], the
+// weighted band outputs of the lanes that ran last, in lane order, and each sample's [left, right] sums
+// of the bands so far.
 struct BankPass
 {
     alignas (32) double input[maxSamplesPerPass][4];
-    alignas (32) float terms[maxSamplesPerPass][maxLanes];
+    alignas (32) float terms[maxSamplesPerPass][lanesPerGroup];
+    alignas (32) Floats4 sums[maxSamplesPerPass];
 };
 
-using Doubles = double __attribute__ ((vector_size (32)));
-using Floats4 = float __attribute__ ((vector_size (16)));
-using Floats8 = float __attribute__ ((vector_size (32)));
+// What one call works in, placed in the bank's workspace on a cache line.
+struct BankWorkspace
+{
+    BankLanes lanes;
+    BankPass pass;
+};
+
+constexpr size_t workspaceAlignment = 64;
 
 // The helpers here are always inlined, so that no vector crosses a real call: the compilers' note that
 // 32-byte vectors are passed differently with and without AVX does not apply.
@@ -147,7 +160,7 @@ VOSSMERE_FORCE_INLINE void runGroup (BankLanes& lanes, BankPass& pass, int first
             if constexpr (withLevel)
                 term *= loadLanes<Floats8> (lanes.level, first + 8 * v);
 
-            storeLanes (pass.terms[i], first + 8 * v, term);
+            storeLanes (pass.terms[i], 8 * v, term);
         }
     }
 
@@ -162,13 +175,16 @@ VOSSMERE_FORCE_INLINE void runGroup (BankLanes& lanes, BankPass& pass, int first
 }
 
 // Each sample's two sums add the bands in band order, as the scalar code does (floating-point
-// addition is not associative); the left and right sums of a band ride in one vector, and several
-// samples run at once to hide the additions' latency.
+// addition is not associative), the bands of the lanes that ran last onto the sums so far; the left
+// and right sums of a band ride in one vector, and several samples run at once to hide the additions'
+// latency.
 template <int samplesAtOnce>
-VOSSMERE_FORCE_INLINE void sumBands (const BankPass& pass, int start, int numBands, float makeupGain,
-                                     float* sumL, float* sumR) noexcept
+VOSSMERE_FORCE_INLINE void addBands (BankPass& pass, int start, int numBands) noexcept
 {
-    Floats4 sums[(size_t) samplesAtOnce] {};
+    Floats4 sums[(size_t) samplesAtOnce];
+
+    for (int s = 0; s < samplesAtOnce; ++s)
+        sums[s] = pass.sums[start + s];
 
     for (int j = 0; j < numBands; ++j)
         for (int s = 0; s < samplesAtOnce; ++s)
@@ -179,10 +195,7 @@ VOSSMERE_FORCE_INLINE void sumBands (const BankPass& pass, int start, int numBan
         }
 
     for (int s = 0; s < samplesAtOnce; ++s)
-    {
-        sumL[start + s] = sums[s][0] * makeupGain;
-        sumR[start + s] = sums[s][1] * makeupGain;
-    }
+        pass.sums[start + s] = sums[s];
 }
 
 template <int vectorsPerGroup, bool fused>
@@ -200,21 +213,31 @@ VOSSMERE_FORCE_INLINE void runPass (BankLanes& lanes, BankPass& pass, const floa
 
     constexpr int lanesPerRun = 4 * vectorsPerGroup;
 
+    for (int i = 0; i < numSamples; ++i)
+        pass.sums[i] = Floats4 {};
+
     for (int first = 0; first < lanes.numGroups * lanesPerGroup; first += lanesPerRun)
     {
         if (lanes.levelMoves)
             runGroup<vectorsPerGroup, fused, true> (lanes, pass, first, numSamples, coef);
         else
             runGroup<vectorsPerGroup, fused, false> (lanes, pass, first, numSamples, coef);
+
+        const auto numBandsRun = std::clamp (lanes.numBands - first / 2, 0, lanesPerRun / 2);
+        int i = 0;
+
+        for (; i + 8 <= numSamples; i += 8)
+            addBands<8> (pass, i, numBandsRun);
+
+        for (; i < numSamples; ++i)
+            addBands<1> (pass, i, numBandsRun);
     }
 
-    int i = 0;
-
-    for (; i + 8 <= numSamples; i += 8)
-        sumBands<8> (pass, i, lanes.numBands, makeupGain, sumL, sumR);
-
-    for (; i < numSamples; ++i)
-        sumBands<1> (pass, i, lanes.numBands, makeupGain, sumL, sumR);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        sumL[i] = pass.sums[i][0] * makeupGain;
+        sumR[i] = pass.sums[i][1] * makeupGain;
+    }
 }
 
 // Two builds of the same pass: the baseline, for every x86-64 CPU, and one for CPUs with AVX2 and FMA,
@@ -464,11 +487,21 @@ void FilterBank::setCodePath (CodePath path) noexcept
 
 void FilterBank::process (const float* dryL, const float* dryR, float* sumL, float* sumR, int numSamples) noexcept
 {
-    BankLanes lanes;
-    lanes.numBands = numBands;
-    lanes.numGroups = (2 * numBands + lanesPerGroup - 1) / lanesPerGroup;
+    static_assert (sizeof (BankWorkspace) + workspaceAlignment - 1 <= kWorkspaceBytes);
+    void* space = workspace;
+    auto room = sizeof (workspace);
+    std::align (workspaceAlignment, sizeof (BankWorkspace), space, room);
+    auto& [lanes, pass] = *new (space) BankWorkspace;
 
-    for (int j = 0; j < numBands; ++j)
+    // The lanes lie inside this bank, and their stores are byte copies, so the compiler cannot tell
+    // that they leave the other members alone: what the loops below need is read once, here.
+    const auto bands = numBands;
+    const auto levelScale = analogAmount * 0.25f;
+
+    lanes.numBands = bands;
+    lanes.numGroups = (2 * bands + lanesPerGroup - 1) / lanesPerGroup;
+
+    for (int j = 0; j < bands; ++j)
     {
         const auto& l = leftFilters[(size_t) j];
         const auto& r = rightFilters[(size_t) j];
@@ -488,7 +521,7 @@ void FilterBank::process (const float* dryL, const float* dryR, float* sumL, flo
         lanes.halfK[right] = 0.5 * r.k;
     }
 
-    for (int j = 0; j < numBands; ++j)
+    for (int j = 0; j < bands; ++j)
     {
         const auto u = (size_t) j;
         const auto left = 2 * j, right = 2 * j + 1;
@@ -505,27 +538,27 @@ void FilterBank::process (const float* dryL, const float* dryR, float* sumL, flo
     using Mask4 = decltype (Floats4 {} < Floats4 {});
     Mask4 moved {};
 
-    for (int j = 0; j < numBands; j += 4)
+    for (int j = 0; j < bands; j += 4)
     {
         Floats4 drift;
         std::memcpy (&drift, levelDrift.data() + j, sizeof (drift));
         drift = (Floats4) (((Mask4) (Floats4 {} - 1.0f) & (drift < -1.0f)) | ((Mask4) drift & ~(drift < -1.0f)));
         drift = (Floats4) (((Mask4) (Floats4 {} + 1.0f) & (1.0f < drift)) | ((Mask4) drift & ~(1.0f < drift)));
-        const auto level = 1.0f + analogAmount * 0.25f * drift;
+        const auto level = 1.0f + levelScale * drift;
         moved |= level != 1.0f;
-        storeLanes (lanes.level, 2 * j, __builtin_shufflevector (level, level, 0, 0, 1, 1, 2, 2, 3, 3));
+        storeLanes (lanes.level, 2 * j, __builtin_shufflevector (level, level, 0, 0, 1, 1));
+        storeLanes (lanes.level, 2 * j + 4, __builtin_shufflevector (level, level, 2, 2, 3, 3));
     }
 
     lanes.levelMoves = (moved[0] | moved[1] | moved[2] | moved[3]) != 0;
 
     // The lanes of a last, partly used group run silent filters that nobody listens to.
-    for (int lane = 2 * numBands; lane < lanes.numGroups * lanesPerGroup; ++lane)
+    for (int lane = 2 * bands; lane < lanes.numGroups * lanesPerGroup; ++lane)
     {
         lanes.ic1[lane] = lanes.ic2[lane] = lanes.twoA1[lane] = lanes.twoA2[lane] = lanes.twoA3[lane] = lanes.halfK[lane] = 0.0;
         lanes.gain[lane] = lanes.target[lane] = lanes.weight[lane] = lanes.level[lane] = 0.0f;
     }
 
-    BankPass pass;
    #if VOSSMERE_HAS_AVX2_PATH
     const auto run = codePath == CodePath::avx2 ? runPassAvx2 : runPassBaseline;
    #else
@@ -536,7 +569,7 @@ void FilterBank::process (const float* dryL, const float* dryR, float* sumL, flo
         run (lanes, pass, dryL + start, dryR + start, sumL + start, sumR + start,
              std::min (maxSamplesPerPass, numSamples - start), releaseCoef, makeupGain);
 
-    for (int j = 0; j < numBands; ++j)
+    for (int j = 0; j < bands; ++j)
     {
         leftFilters[(size_t) j].ic1eq = lanes.ic1[2 * j];
         leftFilters[(size_t) j].ic2eq = lanes.ic2[2 * j];

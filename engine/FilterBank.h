@@ -76,4 +76,11 @@ public:
 
 private:
     CodePath codePath = CodePath::baseline;
+
+    // process()'s working space (the filters as vector lanes, each pass's band terms and sums, laid
+    // out in FilterBank.cpp), kept here because some hosts give their audio threads small stacks.
+    // Plain bytes placed on a cache line at run time: an over-aligned bank could not sit on MinGW's
+    // stack, which is aligned to 16 bytes only.
+    static constexpr size_t kWorkspaceBytes = 12 * 1024;
+    alignas (16) std::byte workspace[kWorkspaceBytes];
 };
