@@ -6,13 +6,16 @@
 # deb-src entries, so the machine's own package sources stay as they are; everything stays under
 # <folder>, which lies under build/ and so outside git.
 set -euo pipefail
+script=$(realpath "$0")
 cd "$(dirname "$0")/.."
 
 root=$(realpath -m "${1:-build/windows-deps}")
 prefix=$root/prefix
 toolchain=$PWD/cmake/mingw-w64-x86_64.cmake
 
-if [ -f "$prefix/built" ]; then
+# Built once; again only when this script or the toolchain changes.
+recipe="recipe $(cat "$script" "$toolchain" | sha256sum | cut -d ' ' -f 1)"
+if [ -f "$prefix/built" ] && grep -qxF "$recipe" "$prefix/built"; then
     exit 0
 fi
 
@@ -88,4 +91,4 @@ sed -i 's/^#ifndef __RPCNDR_H__ .*$/#if 1 \/* JUCE includes this inside a namesp
     "$prefix/include/jconfig.h"
 grep -q 'JUCE includes this' "$prefix/include/jconfig.h"
 
-(cd "$root/src" && ls *.dsc) > "$prefix/built"
+{ echo "$recipe"; (cd "$root/src" && ls ./*.dsc); } > "$prefix/built"
