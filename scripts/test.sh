@@ -27,21 +27,22 @@ cmake --build build/test-windows -j "$jobs"
 ctest --test-dir build/test-windows --output-on-failure -j "$jobs"
 
 # Sanitizer builds use clang with Release's NDEBUG, so that JUCE's debug assertions stay quiet on
-# purpose-made bad input, at -O1 with line tables only, to keep them short to build.
+# purpose-made bad input, with line tables only, to keep them short to build. <level> is -O1 where
+# the code's speed matters (fuzzing) and -O0 where only the build time does.
 sanitizer_build() {
-    local folder=$1 flags=$2
-    shift 2
+    local folder=$1 level=$2 flags=$3
+    shift 3
     cmake -S . -B "$folder" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOSSMERE_SANITIZER_BUILD=ON \
           -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
           -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-          -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+          -DCMAKE_C_FLAGS_RELWITHDEBINFO="$level -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$level -g1 -DNDEBUG" \
           "$@"
 }
 
 # One build serves the address and undefined-behaviour sanitizers for the in-process tests and the
 # fuzz targets: everything is compiled for libFuzzer's coverage, only the fuzz targets link its main.
 # Each fuzz target runs for a bounded time from its seeds; a crash, a hang or a failed check fails.
-sanitizer_build build/asan "-fsanitize=address,undefined -fsanitize=fuzzer-no-link -fno-omit-frame-pointer" \
+sanitizer_build build/asan -O1 "-fsanitize=address,undefined -fsanitize=fuzzer-no-link -fno-omit-frame-pointer" \
                 -DVOSSMERE_FUZZERS=ON -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
 cmake --build build/asan -j "$jobs"
 export ASAN_OPTIONS="detect_stack_use_after_return=1:strict_string_checks=1"
@@ -51,7 +52,7 @@ xvfb-run -a ctest --test-dir build/asan -L fuzz --output-on-failure -j "$jobs"
 
 # The tests labelled "sanitizer" (concurrency tests) once more under the thread sanitizer; only they
 # and the code they link are built.
-sanitizer_build build/tsan "-fsanitize=thread -fno-omit-frame-pointer" -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
+sanitizer_build build/tsan -O0 "-fsanitize=thread -fno-omit-frame-pointer" -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
 cmake --build build/tsan --target VossmereSanitizerTests -j "$jobs"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     xvfb-run -a ctest --test-dir build/tsan -L sanitizer --output-on-failure -j "$jobs"
