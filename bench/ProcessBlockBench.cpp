@@ -17,6 +17,19 @@ void setParameter (VossmereAudioProcessor& processor, const char* id, float valu
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
+// One block of stereo noise peaking at -12 dBFS, the same in every run.
+juce::AudioBuffer<float> makeNoise (int blockSize)
+{
+    juce::AudioBuffer<float> noise (2, blockSize);
+    juce::Random random (1);
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < blockSize; ++i)
+            noise.setSample (channel, i, random.nextFloat() * 0.5f - 0.25f);
+
+    return noise;
+}
+
 // Arguments: sample rate, block size, analog (0 or 1), sync (0 or 1). Everything else at its default.
 void processBlock (benchmark::State& state)
 {
@@ -34,13 +47,9 @@ void processBlock (benchmark::State& state)
 
     // The same noise goes into every block, copied in from a source (about 1 % of the time), so that the
     // signal stays at a steady level.
-    juce::AudioBuffer<float> source (2, blockSize), buffer (2, blockSize);
-    juce::Random random (1);
+    const auto source = makeNoise (blockSize);
+    juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
-
-    for (int channel = 0; channel < 2; ++channel)
-        for (int i = 0; i < blockSize; ++i)
-            source.setSample (channel, i, random.nextFloat() * 0.5f - 0.25f);
 
     for (auto _ : state)
     {
@@ -77,13 +86,9 @@ void versusBefore (benchmark::State& state)
     processor.prepareToPlay (sampleRate, blockSize);
     before.prepareToPlay (sampleRate);
 
-    juce::AudioBuffer<float> source (2, blockSize), buffer (2, blockSize);
-    juce::Random random (1);
+    const auto source = makeNoise (blockSize);
+    juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
-
-    for (int channel = 0; channel < 2; ++channel)
-        for (int i = 0; i < blockSize; ++i)
-            source.setSample (channel, i, random.nextFloat() * 0.5f - 0.25f);
 
     Clock::duration engineTime {}, beforeTime {};
 
