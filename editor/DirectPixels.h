@@ -1,0 +1,83 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <optional>
+
+// The colour a fill gives each row of the target: a solid colour, or a vertical linear gradient,
+// premultiplied and worked out as JUCE's software renderer works it out (its lookup table and its
+// row index), so a fill through DirectPixels lands on the same pixel values.
+class RowColours
+{
+public:
+    explicit RowColours (juce::Colour colour);
+
+    // A gradient whose two points lie one above the other; `toTarget` maps its coordinates to the
+    // target's pixels, as DirectPixels::transform() does.
+    RowColours (const juce::ColourGradient& gradient, const juce::AffineTransform& toTarget);
+
+    juce::PixelARGB operator() (int targetRow) const noexcept
+    {
+        if (! isGradient)
+            return solid;
+
+        return table[juce::jlimit (0, lastEntry, (targetRow * scale - start) >> scaleBits)];
+    }
+
+    bool isSolid() const noexcept { return ! isGradient; }
+
+private:
+    static constexpr int scaleBits = 12;
+
+    bool isGradient = false;
+    juce::PixelARGB solid;
+    juce::HeapBlock<juce::PixelARGB> table;
+    int lastEntry = 0, scale = 0, start = 0;
+};
+
+// The pixels a software-rendered juce::Graphics draws into: the window's image, or a juce::Image.
+//
+// JUCE's renderer blends every pixel through generic code that looks up the pixel stride and the
+// gradient colour for each pixel. The editor's moving layers are mostly long runs of one colour per
+// row over most of the window, every frame; DirectPixels fills them with JUCE's own edge tables,
+// clip and blend arithmetic, and only a tighter loop, so the pixels are the ones g would give.
+//
+// Take it right before the fills and drop it before g's clip, origin or transform change again.
+class DirectPixels
+{
+public:
+    explicit DirectPixels (juce::Graphics& g);
+
+    // False when g is not JUCE's software renderer, draws nothing, or into anything but 4-byte
+    // ARGB pixels; draw through g then.
+    explicit operator bool() const noexcept { return usable; }
+
+    juce::Image::BitmapData& bitmap() noexcept { return *pixels; }
+
+    // g's clip in target pixels, when it is a list of rectangles (else empty: see clipEdgeTable).
+    const juce::RectangleList<int>& clip() const noexcept;
+    const juce::EdgeTable* clipEdgeTable() const noexcept { return clipTable; }
+    juce::Rectangle<int> clipBounds() const noexcept { return bounds; }
+
+    // From g's coordinates to the target's pixels.
+    const juce::AffineTransform& transform() const noexcept { return toTarget; }
+
+    // What g.fillPath (path) gives with the fill's colour or gradient.
+    void fillPath (const juce::Path& path, const RowColours& fill);
+
+    // What g.fillRect (area) gives with the fill's colour or gradient. JUCE covers the edge pixels of
+    // a solid rectangle its own way, so a solid fill is only taken on whole target pixels: false
+    // means nothing was drawn, and the caller fills through g.
+    bool fillRect (juce::Rectangle<float> area, const RowColours& fill);
+
+private:
+    void fillEdgeTable (juce::EdgeTable& shape, const RowColours& fill);
+
+    bool usable = false;
+    juce::Image target;
+    std::optional<juce::Image::BitmapData> pixels;
+    const juce::RectangleList<int>* clipList = nullptr;
+    const juce::EdgeTable* clipTable = nullptr;
+    juce::Rectangle<int> bounds;
+    juce::AffineTransform toTarget;
+};

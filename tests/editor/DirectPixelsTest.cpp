@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include "editor/DirectPixels.h"
+
+#include <functional>
+
+namespace
+{
+// A translucent, uneven picture to blend over, so that every rounding of the blend shows.
+juce::Image makeCanvas()
+{
+    juce::Image image (juce::Image::ARGB, 120, 90, true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff08202b), 0.0f, 0.0f,
+                                             juce::Colour (0x8040e0d0), 120.0f, 90.0f, false));
+    g.fillAll();
+    return image;
+}
+
+juce::Path wave()
+{
+    juce::Path p;
+    p.startNewSubPath (-4.0f, 80.0f);
+
+    for (float x = -4.0f; x <= 70.0f; x += 8.0f)
+        p.lineTo (x, 20.0f + 9.0f * std::sin (0.11f * x) + 2.5f * std::sin (0.37f * x + 1.0f));
+
+    p.lineTo (70.0f, 80.0f);
+    p.closeSubPath();
+    p.addEllipse (40.3f, 5.7f, 11.2f, 7.9f);
+    return p;
+}
+
+struct Case
+{
+    const char* name;
+    float scale;
+    std::function<void (juce::Graphics&)> clip;
+    std::function<void (juce::Graphics&)> fillThroughGraphics;
+    std::function<void (DirectPixels&, const juce::AffineTransform&)> fillDirectly;
+};
+
+bool samePixels (const juce::Image& a, const juce::Image& b, juce::String& where)
+{
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+            {
+                where << x << ", " << y << ": " << a.getPixelAt (x, y).toDisplayString (true) << " against "
+                      << b.getPixelAt (x, y).toDisplayString (true);
+                return false;
+            }
+
+    return true;
+}
+} // namespace
+
+// Fills through the renderer's pixels must give exactly the pixels the renderer gives: same edge
+// tables, same clip, same arithmetic, for solid colours and gradients, at 1x and HiDPI scales,
+// through rectangle and shaped clips.
+TEST (DirectPixels, FillsGiveTheRenderersPixels)
+{
+    const juce::ColourGradient gradient (juce::Colour (0x0b2fd5c0), 0.0f, 11.5f, juce::Colour (0x00013040), 0.0f, 84.0f, false);
+    const juce::Colour translucent (0x5affffff), opaque (0xff2fd5c0);
+
+    const auto rectangles = [] (juce::Graphics& g)
+    {
+        juce::RectangleList<int> area ({ 3, 4, 50, 30 });
+        area.add ({ 30, 40, 31, 9 });
+        area.add ({ 0, 60, 17, 5 });
+        g.reduceClipRegion (area);
+    };
+    const auto shaped = [] (juce::Graphics& g)
+    {
+        juce::Path round;
+        round.addEllipse (5.5f, 3.25f, 50.0f, 60.0f);
+        g.reduceClipRegion (round);
+    };
+    const auto none = [] (juce::Graphics&) {};
+
+    std::vector<Case> cases;
+
+    for (const float scale : { 1.0f, 2.0f, 1.5f })
+    {
+        for (const auto& clip : std::vector<std::function<void (juce::Graphics&)>> { none, rectangles, shaped })
+        {
+            cases.push_back ({ "path, gradient", scale, clip,
+                               [&] (juce::Graphics& g) { g.setGradientFill (gradient); g.fillPath (wave()); },
+                               [&] (DirectPixels& d, const juce::AffineTransform& t) { d.fillPath (wave(), RowColours (gradient, t)); } });
+            cases.push_back ({ "path, translucent colour", scale, clip,
+                               [&] (juce::Graphics& g) { g.setColour (translucent); g.fillPath (wave()); },
+                               [&] (DirectPixels& d, const juce::AffineTransform&) { d.fillPath (wave(), RowColours (translucent)); } });
+            cases.push_back ({ "path, opaque colour", scale, clip,
+                               [&] (juce::Graphics& g) { g.setColour (opaque); g.fillPath (wave()); },
+                               [&] (DirectPixels& d, const juce::AffineTransform&) { d.fillPath (wave(), RowColours (opaque)); } });
+            cases.push_back ({ "rectangle, gradient", scale, clip,
+                               [&] (juce::Graphics& g) { g.setGradientFill (gradient); g.fillRect (6.3f, 2.5f, 41.2f, 50.75f); },
+                               [&] (DirectPixels& d, const juce::AffineTransform& t)
+                               { EXPECT_TRUE (d.fillRect ({ 6.3f, 2.5f, 41.2f, 50.75f }, RowColours (gradient, t))); } });
+            if (scale != 1.5f) // whole pixels only at whole scales
+                cases.push_back ({ "whole-pixel rectangle, colour", scale, clip,
+                               [&] (juce::Graphics& g) { g.setColour (translucent); g.fillRect (juce::Rectangle<int> (4, 2, 40, 60)); },
+                               [&] (DirectPixels& d, const juce::AffineTransform&)
+                               { EXPECT_TRUE (d.fillRect ({ 4.0f, 2.0f, 40.0f, 60.0f }, RowColours (translucent))); } });
+        }
+    }
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.name) + " at " + juce::String (c.scale) + "x");
+        auto expected = makeCanvas(), actual = makeCanvas();
+
+        {
+            juce::Graphics g (expected);
+            g.addTransform (juce::AffineTransform::scale (c.scale));
+            g.setOrigin (3, 2);
+            c.clip (g);
+            c.fillThroughGraphics (g);
+        }
+        {
+            juce::Graphics g (actual);
+            g.addTransform (juce::AffineTransform::scale (c.scale));
+            g.setOrigin (3, 2);
+            c.clip (g);
+            DirectPixels direct (g);
+            ASSERT_TRUE (direct);
+            c.fillDirectly (direct, direct.transform());
+        }
+
+        juce::String where;
+        EXPECT_TRUE (samePixels (expected, actual, where)) << where.toStdString();
+    }
+}
+
+TEST (DirectPixels, SolidRectangleOffWholePixelsIsLeftToTheCaller)
+{
+    auto image = makeCanvas();
+    const auto before = image.createCopy();
+    juce::Graphics g (image);
+    DirectPixels direct (g);
+
+    ASSERT_TRUE (direct);
+    EXPECT_FALSE (direct.fillRect ({ 2.5f, 3.0f, 10.0f, 1.5f }, RowColours (juce::Colours::white)));
+
+    juce::String where;
+    EXPECT_TRUE (samePixels (before, image, where)) << where.toStdString();
+}
+
+TEST (DirectPixels, OnlyForFourBytePixels)
+{
+    juce::Image rgb (juce::Image::RGB, 20, 20, true, juce::SoftwareImageType());
+    juce::Graphics g (rgb);
+    EXPECT_FALSE (DirectPixels (g));
+}
+
