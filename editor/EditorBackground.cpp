@@ -1,5 +1,6 @@
 #include "editor/EditorBackground.h"
 
+#include "editor/DirectPixels.h"
 #include "editor/Palette.h"
 
 #include <cmath>
@@ -58,6 +59,21 @@ struct Wave
                  kTealDeep.withAlpha ((juce::uint8) 0), 0.0f, height, false };
     }
 };
+
+// g.setFillType (fill) and g.fillPath (path): the same pixels, blended straight into g's target
+// where it can (a solid colour or a vertical gradient, as all of the background's are).
+void fillPath (juce::Graphics& g, const juce::Path& path, const juce::FillType& fill)
+{
+    if (DirectPixels pixels { g })
+    {
+        pixels.fillPath (path, fill.isGradient() ? RowColours (*fill.gradient, pixels.transform())
+                                                 : RowColours (fill.colour));
+        return;
+    }
+
+    g.setFillType (fill);
+    g.fillPath (path);
+}
 
 float glowCentre (float width, float time)
 {
@@ -216,10 +232,10 @@ bool EditorBackground::paint (juce::Graphics& g, juce::Rectangle<int> bounds, co
     {
         const Wave wave (i, h, time);
         const juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (0, wave.firstRowReached(), bounds.getWidth(),
-                            wave.firstRowCovered() - wave.firstRowReached());
-        g.setGradientFill (wave.fill (h));
-        g.fillPath (wave.path (w, h));
+
+        if (g.reduceClipRegion (0, wave.firstRowReached(), bounds.getWidth(),
+                                wave.firstRowCovered() - wave.firstRowReached()))
+            fillPath (g, wave.path (w, h), wave.fill (h));
     }
 
     paintBubbles (g, w, h, time);
@@ -334,8 +350,7 @@ void EditorBackground::drawBase (juce::Rectangle<int> bounds, float glowX)
             const Wave wave (i, h, 0.0f);
             const juce::Graphics::ScopedSaveState saved (g);
             g.reduceClipRegion (0, wave.firstRowCovered(), bounds.getWidth(), bounds.getHeight());
-            g.setGradientFill (wave.fill (h));
-            g.fillPath (wave.path (w, h));
+            fillPath (g, wave.path (w, h), wave.fill (h));
         }
     });
 
