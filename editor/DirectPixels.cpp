@@ -141,7 +141,11 @@ DirectPixels::DirectPixels (juce::Graphics& g)
 
     auto& state = RendererAccess::stateOf (*renderer);
 
-    if (state.clip == nullptr || state.transform.isRotated || state.image.getFormat() != juce::Image::ARGB)
+    // An opaque window on Windows draws into RGB pixels padded to four bytes: the renderer blends red,
+    // green and blue there exactly as in ARGB pixels, and never reads the fourth byte.
+    const auto format = state.image.getFormat();
+
+    if (state.clip == nullptr || state.transform.isRotated || (format != juce::Image::ARGB && format != juce::Image::RGB))
         return;
 
     if (auto* list = dynamic_cast<Regions::RectangleListRegion*> (state.clip.get()))

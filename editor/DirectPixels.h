@@ -49,7 +49,7 @@ public:
     explicit DirectPixels (juce::Graphics& g);
 
     // False when g is not JUCE's software renderer, draws nothing, or into anything but 4-byte
-    // ARGB pixels; draw through g then.
+    // pixels (ARGB, or RGB padded to four bytes); draw through g then.
     explicit operator bool() const noexcept { return usable; }
 
     juce::Image::BitmapData& bitmap() noexcept { return *pixels; }

@@ -6,10 +6,53 @@
 
 namespace
 {
-// A translucent, uneven picture to blend over, so that every rounding of the blend shows.
-juce::Image makeCanvas()
+// RGB pixels padded to four bytes, as Windows keeps an opaque window's image.
+class PaddedRgbPixels : public juce::ImagePixelData
 {
-    juce::Image image (juce::Image::ARGB, 120, 90, true, juce::SoftwareImageType());
+public:
+    PaddedRgbPixels (int w, int h) : ImagePixelData (juce::Image::RGB, w, h)
+    {
+        pixels.allocate ((size_t) (w * h * 4), true);
+    }
+
+    std::unique_ptr<juce::LowLevelGraphicsContext> createLowLevelContext() override
+    {
+        sendDataChangeMessage();
+        return std::make_unique<juce::LowLevelGraphicsSoftwareRenderer> (juce::Image (*this));
+    }
+
+    void initialiseBitmapData (juce::Image::BitmapData& bitmap, int x, int y, juce::Image::BitmapData::ReadWriteMode mode) override
+    {
+        const auto offset = (size_t) (4 * (x + y * width));
+        bitmap.data = pixels + offset;
+        bitmap.size = (size_t) (4 * width * height) - offset;
+        bitmap.pixelFormat = pixelFormat;
+        bitmap.lineStride = 4 * width;
+        bitmap.pixelStride = 4;
+
+        if (mode != juce::Image::BitmapData::readOnly)
+            sendDataChangeMessage();
+    }
+
+    Ptr clone() override
+    {
+        auto* copy = new PaddedRgbPixels (width, height);
+        std::memcpy (copy->pixels, pixels, (size_t) (4 * width * height));
+        return *copy;
+    }
+
+    std::unique_ptr<juce::ImageType> createType() const override { return std::make_unique<juce::SoftwareImageType>(); }
+
+private:
+    juce::HeapBlock<juce::uint8> pixels;
+};
+
+// An uneven picture to blend over, so that every rounding of the blend shows; translucent where the
+// target keeps alpha.
+juce::Image makeCanvas (bool paddedRgb)
+{
+    juce::Image image = paddedRgb ? juce::Image (new PaddedRgbPixels (120, 90))
+                                  : juce::Image (juce::Image::ARGB, 120, 90, true, juce::SoftwareImageType());
     juce::Graphics g (image);
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xff08202b), 0.0f, 0.0f,
                                              juce::Colour (0x8040e0d0), 120.0f, 90.0f, false));
@@ -105,10 +148,11 @@ TEST (DirectPixels, FillsGiveTheRenderersPixels)
         }
     }
 
+    for (const bool paddedRgb : { false, true })
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.name) + " at " + juce::String (c.scale) + "x");
-        auto expected = makeCanvas(), actual = makeCanvas();
+        SCOPED_TRACE (juce::String (c.name) + " at " + juce::String (c.scale) + "x" + (paddedRgb ? ", RGB target" : ""));
+        auto expected = makeCanvas (paddedRgb), actual = makeCanvas (paddedRgb);
 
         {
             juce::Graphics g (expected);
@@ -134,7 +178,7 @@ TEST (DirectPixels, FillsGiveTheRenderersPixels)
 
 TEST (DirectPixels, SolidRectangleOffWholePixelsIsLeftToTheCaller)
 {
-    auto image = makeCanvas();
+    auto image = makeCanvas (false);
     const auto before = image.createCopy();
     juce::Graphics g (image);
     DirectPixels direct (g);
@@ -148,8 +192,8 @@ TEST (DirectPixels, SolidRectangleOffWholePixelsIsLeftToTheCaller)
 
 TEST (DirectPixels, OnlyForFourBytePixels)
 {
-    juce::Image rgb (juce::Image::RGB, 20, 20, true, juce::SoftwareImageType());
-    juce::Graphics g (rgb);
+    juce::Image packedRgb (juce::Image::RGB, 20, 20, true, juce::SoftwareImageType());
+    juce::Graphics g (packedRgb);
     EXPECT_FALSE (DirectPixels (g));
 }
 
