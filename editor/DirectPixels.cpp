@@ -1,5 +1,7 @@
 #include "editor/DirectPixels.h"
 
+#include <cstring>
+
 #if defined (__SSE2__) || defined (_M_X64)
  #include <emmintrin.h>
 #endif
@@ -42,6 +44,62 @@ void blendRun (juce::PixelARGB* dest, int width, juce::PixelARGB source) noexcep
 
     for (; i < width; ++i)
         dest[i].blend (source);
+}
+
+// What dest[i].blend (source[i]) gives for a run of premultiplied pixels, each with its own alpha.
+void blendPixels (juce::PixelARGB* dest, const juce::PixelARGB* source, int width) noexcept
+{
+    int i = 0;
+
+   #if defined (__SSE2__) || defined (_M_X64)
+    const auto zero = _mm_setzero_si128();
+    const auto full = _mm_set1_epi16 (256);
+
+    // Each pixel's alpha copied across its four 16-bit lanes.
+    const auto keepOf = [full] (__m128i pixels)
+    {
+        return _mm_sub_epi16 (full, _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (pixels, 0xff), 0xff));
+    };
+
+    for (; i + 4 <= width; i += 4)
+    {
+        const auto s = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (source + i));
+        const auto d = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (dest + i));
+        const auto sLow = _mm_unpacklo_epi8 (s, zero);
+        const auto sHigh = _mm_unpackhi_epi8 (s, zero);
+        const auto low = _mm_add_epi16 (sLow, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (d, zero), keepOf (sLow)), 8));
+        const auto high = _mm_add_epi16 (sHigh, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (d, zero), keepOf (sHigh)), 8));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (dest + i), _mm_packus_epi16 (low, high));
+    }
+   #endif
+
+    for (; i < width; ++i)
+        dest[i].blend (source[i]);
+}
+
+// What dest[i].blend (source[i]) gives for a run of opaque three-byte pixels: the same colour with
+// alpha 255. Four pixels are three words.
+void copyOpaque (juce::PixelARGB* dest, const juce::uint8* source, int width) noexcept
+{
+    static_assert (sizeof (juce::PixelRGB) == 3);
+    constexpr juce::uint32 opaque = 0xff000000;
+    int i = 0;
+
+   #if JUCE_LITTLE_ENDIAN && ! JUCE_MAC // bytes blue, green, red, as a native ARGB word holds them
+    for (; i + 4 <= width; i += 4, source += 12)
+    {
+        juce::uint32 w[3], out[4];
+        std::memcpy (w, source, sizeof (w));
+        out[0] = opaque | w[0];
+        out[1] = opaque | (w[0] >> 24) | (w[1] << 8);
+        out[2] = opaque | (w[1] >> 16) | (w[2] << 16);
+        out[3] = opaque | (w[2] >> 8);
+        std::memcpy (dest + i, out, sizeof (out));
+    }
+   #endif
+
+    for (; i < width; ++i, source += 3)
+        dest[i].set (*reinterpret_cast<const juce::PixelRGB*> (source));
 }
 
 // The source blend (source, extraAlpha) puts down: each channel scaled by extraAlpha / 256.
@@ -227,4 +285,66 @@ void DirectPixels::fillEdgeTable (juce::EdgeTable& shape, const RowColours& fill
         RowFiller<false> filler { *pixels, fill, nullptr, {} };
         shape.iterate (filler);
     }
+}
+
+bool DirectPixels::drawImage (const juce::Image& image, const juce::AffineTransform& imageToG)
+{
+    jassert (usable);
+
+    if (image.getFormat() != juce::Image::ARGB && image.getFormat() != juce::Image::RGB)
+        return false;
+
+    // As the renderer places an image: a plain blit when it moves by whole pixels, give or take a
+    // small fraction; anything else it resamples.
+    const auto t = imageToG.followedBy (toTarget);
+    constexpr auto tolerance = 0.002f;
+
+    if (std::abs (t.mat01) >= tolerance || std::abs (t.mat10) >= tolerance
+        || std::abs (t.mat00 - 1.0f) >= tolerance || std::abs (t.mat11 - 1.0f) >= tolerance)
+        return false;
+
+    auto tx = (int) (t.getTranslationX() * 256.0f);
+    auto ty = (int) (t.getTranslationY() * 256.0f);
+
+    if (((tx | ty) & 224) != 0)
+        return false;
+
+    tx = (tx + 128) >> 8;
+    ty = (ty + 128) >> 8;
+
+    const auto area = juce::Rectangle<int> (tx, ty, image.getWidth(), image.getHeight())
+                          .getIntersection (target.getBounds());
+    const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);
+
+    if (area.isEmpty())
+        return true;
+
+    if (clipTable != nullptr)
+    {
+        juce::EdgeTable shape (area);
+        shape.clipToEdgeTable (*clipTable);
+
+        if (! shape.isEmpty())
+            juce::RenderingHelpers::EdgeTableFillers::renderImageUntransformed (shape, *pixels, source, 255, tx, ty, false);
+
+        return true;
+    }
+
+    for (const auto& r : *clipList)
+    {
+        const auto part = r.getIntersection (area);
+
+        for (int y = part.getY(); y < part.getBottom(); ++y)
+        {
+            auto* dest = reinterpret_cast<juce::PixelARGB*> (pixels->getPixelPointer (part.getX(), y));
+            const auto* from = source.getPixelPointer (part.getX() - tx, y - ty);
+
+            if (source.pixelFormat == juce::Image::ARGB)
+                blendPixels (dest, reinterpret_cast<const juce::PixelARGB*> (from), part.getWidth());
+            else
+                copyOpaque (dest, from, part.getWidth());
+        }
+    }
+
+    return true;
 }

@@ -70,6 +70,12 @@ public:
     // means nothing was drawn, and the caller fills through g.
     bool fillRect (juce::Rectangle<float> area, const RowColours& fill);
 
+    // What g.drawImageTransformed (image, imageToG) gives with an opaque colour set, for an image
+    // that lands on whole target pixels (a picture kept in device pixels): the renderer's blend of
+    // each pixel, through rectangle clips in a tight loop. False when the image would be resampled
+    // or is not ARGB or RGB, and nothing was drawn: draw through g then.
+    bool drawImage (const juce::Image& image, const juce::AffineTransform& imageToG);
+
 private:
     void fillEdgeTable (juce::EdgeTable& shape, const RowColours& fill);
 

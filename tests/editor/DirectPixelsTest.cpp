@@ -83,6 +83,26 @@ struct Case
     std::function<void (DirectPixels&, const juce::AffineTransform&)> fillDirectly;
 };
 
+// No clip, a list of rectangles, and a shaped clip (an edge table).
+std::vector<std::function<void (juce::Graphics&)>> clips()
+{
+    const auto rectangles = [] (juce::Graphics& g)
+    {
+        juce::RectangleList<int> area ({ 3, 4, 50, 30 });
+        area.add ({ 30, 40, 31, 9 });
+        area.add ({ 0, 60, 17, 5 });
+        g.reduceClipRegion (area);
+    };
+    const auto shaped = [] (juce::Graphics& g)
+    {
+        juce::Path round;
+        round.addEllipse (5.5f, 3.25f, 50.0f, 60.0f);
+        g.reduceClipRegion (round);
+    };
+
+    return { [] (juce::Graphics&) {}, rectangles, shaped };
+}
+
 bool samePixels (const juce::Image& a, const juce::Image& b, juce::String& where)
 {
     for (int y = 0; y < a.getHeight(); ++y)
@@ -106,26 +126,11 @@ TEST (DirectPixels, FillsGiveTheRenderersPixels)
     const juce::ColourGradient gradient (juce::Colour (0x0b2fd5c0), 0.0f, 11.5f, juce::Colour (0x00013040), 0.0f, 84.0f, false);
     const juce::Colour translucent (0x5affffff), opaque (0xff2fd5c0);
 
-    const auto rectangles = [] (juce::Graphics& g)
-    {
-        juce::RectangleList<int> area ({ 3, 4, 50, 30 });
-        area.add ({ 30, 40, 31, 9 });
-        area.add ({ 0, 60, 17, 5 });
-        g.reduceClipRegion (area);
-    };
-    const auto shaped = [] (juce::Graphics& g)
-    {
-        juce::Path round;
-        round.addEllipse (5.5f, 3.25f, 50.0f, 60.0f);
-        g.reduceClipRegion (round);
-    };
-    const auto none = [] (juce::Graphics&) {};
-
     std::vector<Case> cases;
 
     for (const float scale : { 1.0f, 2.0f, 1.5f })
     {
-        for (const auto& clip : std::vector<std::function<void (juce::Graphics&)>> { none, rectangles, shaped })
+        for (const auto& clip : clips())
         {
             cases.push_back ({ "path, gradient", scale, clip,
                                [&] (juce::Graphics& g) { g.setGradientFill (gradient); g.fillPath (wave()); },
@@ -176,7 +181,59 @@ TEST (DirectPixels, FillsGiveTheRenderersPixels)
     }
 }
 
-TEST (DirectPixels, SolidRectangleOffWholePixelsIsLeftToTheCaller)
+// A picture kept in device pixels and put back one to one: every source alpha from clear to opaque
+// over the translucent canvas, ARGB and RGB, at 1x and HiDPI, through rectangle and shaped clips,
+// and partly off the target.
+TEST (DirectPixels, ImagesPutBackOneToOneGiveTheRenderersPixels)
+{
+    const auto picture = [] (juce::Image::PixelFormat format)
+    {
+        juce::Image image (format, 70, 45, true, juce::SoftwareImageType());
+        juce::Graphics g (image);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0x00ffffff), 0.0f, 0.0f, juce::Colour (0xffff8a65), 70.0f, 0.0f, false));
+        g.fillAll();
+        g.setColour (juce::Colour (0x9a1a7f99));
+        g.fillEllipse (10.3f, 6.1f, 40.0f, 30.0f);
+        return image;
+    };
+
+    for (const auto format : { juce::Image::ARGB, juce::Image::RGB })
+        for (const float scale : { 1.0f, 2.0f })
+            for (const auto& clip : clips())
+                for (const auto at : { juce::Point<int> (7, 9), juce::Point<int> (-20, 60) })
+                {
+                    SCOPED_TRACE (juce::String (format == juce::Image::ARGB ? "ARGB" : "RGB") + " at " + juce::String (scale)
+                                  + "x, placed at " + at.toString());
+                    const auto image = picture (format);
+                    const auto placement = juce::AffineTransform::translation ((float) at.x, (float) at.y).scaled (1.0f / scale);
+                    auto expected = makeCanvas(), actual = makeCanvas();
+
+                    {
+                        juce::Graphics g (expected);
+                        g.addTransform (juce::AffineTransform::scale (scale));
+                        g.setOrigin (3, 2);
+                        clip (g);
+                        g.setColour (juce::Colours::black);
+                        g.drawImageTransformed (image, placement);
+                    }
+                    {
+                        juce::Graphics g (actual);
+                        g.addTransform (juce::AffineTransform::scale (scale));
+                        g.setOrigin (3, 2);
+                        clip (g);
+                        DirectPixels direct (g);
+                        ASSERT_TRUE (direct);
+                        EXPECT_TRUE (direct.drawImage (image, placement));
+                    }
+
+                    juce::String where;
+                    EXPECT_TRUE (samePixels (expected, actual, where)) << where.toStdString();
+                }
+}
+
+// A solid rectangle off whole pixels, an image that would be resampled: the renderer has ways of
+// its own there, so nothing is drawn and the caller draws through g.
+TEST (DirectPixels, WhatItCannotMatchIsLeftToTheCaller)
 {
     auto image = makeCanvas (false);
     const auto before = image.createCopy();
@@ -185,6 +242,8 @@ TEST (DirectPixels, SolidRectangleOffWholePixelsIsLeftToTheCaller)
 
     ASSERT_TRUE (direct);
     EXPECT_FALSE (direct.fillRect ({ 2.5f, 3.0f, 10.0f, 1.5f }, RowColours (juce::Colours::white)));
+    EXPECT_FALSE (direct.drawImage (makeCanvas(), juce::AffineTransform::translation (0.5f, 1.0f)));
+    EXPECT_FALSE (direct.drawImage (makeCanvas(), juce::AffineTransform::scale (0.5f)));
 
     juce::String where;
     EXPECT_TRUE (samePixels (before, image, where)) << where.toStdString();
