@@ -182,8 +182,8 @@ TEST (DirectPixels, FillsGiveTheRenderersPixels)
 }
 
 // A picture kept in device pixels and put back one to one: every source alpha from clear to opaque
-// over the translucent canvas, ARGB and RGB, at 1x and HiDPI, through rectangle and shaped clips,
-// and partly off the target.
+// over the translucent canvas, ARGB and RGB, into ARGB and padded RGB targets, at 1x and HiDPI,
+// through rectangle and shaped clips, and partly off the target.
 TEST (DirectPixels, ImagesPutBackOneToOneGiveTheRenderersPixels)
 {
     const auto picture = [] (juce::Image::PixelFormat format)
@@ -197,38 +197,39 @@ TEST (DirectPixels, ImagesPutBackOneToOneGiveTheRenderersPixels)
         return image;
     };
 
-    for (const auto format : { juce::Image::ARGB, juce::Image::RGB })
-        for (const float scale : { 1.0f, 2.0f })
-            for (const auto& clip : clips())
-                for (const auto at : { juce::Point<int> (7, 9), juce::Point<int> (-20, 60) })
-                {
-                    SCOPED_TRACE (juce::String (format == juce::Image::ARGB ? "ARGB" : "RGB") + " at " + juce::String (scale)
-                                  + "x, placed at " + at.toString());
-                    const auto image = picture (format);
-                    const auto placement = juce::AffineTransform::translation ((float) at.x, (float) at.y).scaled (1.0f / scale);
-                    auto expected = makeCanvas(), actual = makeCanvas();
-
+    for (const bool paddedRgb : { false, true })
+        for (const auto format : { juce::Image::ARGB, juce::Image::RGB })
+            for (const float scale : { 1.0f, 2.0f })
+                for (const auto& clip : clips())
+                    for (const auto at : { juce::Point<int> (7, 9), juce::Point<int> (-20, 60) })
                     {
-                        juce::Graphics g (expected);
-                        g.addTransform (juce::AffineTransform::scale (scale));
-                        g.setOrigin (3, 2);
-                        clip (g);
-                        g.setColour (juce::Colours::black);
-                        g.drawImageTransformed (image, placement);
-                    }
-                    {
-                        juce::Graphics g (actual);
-                        g.addTransform (juce::AffineTransform::scale (scale));
-                        g.setOrigin (3, 2);
-                        clip (g);
-                        DirectPixels direct (g);
-                        ASSERT_TRUE (direct);
-                        EXPECT_TRUE (direct.drawImage (image, placement));
-                    }
+                        SCOPED_TRACE (juce::String (format == juce::Image::ARGB ? "ARGB" : "RGB") + " at " + juce::String (scale)
+                                      + "x, placed at " + at.toString() + (paddedRgb ? ", RGB target" : ""));
+                        const auto image = picture (format);
+                        const auto placement = juce::AffineTransform::translation ((float) at.x, (float) at.y).scaled (1.0f / scale);
+                        auto expected = makeCanvas (paddedRgb), actual = makeCanvas (paddedRgb);
 
-                    juce::String where;
-                    EXPECT_TRUE (samePixels (expected, actual, where)) << where.toStdString();
-                }
+                        {
+                            juce::Graphics g (expected);
+                            g.addTransform (juce::AffineTransform::scale (scale));
+                            g.setOrigin (3, 2);
+                            clip (g);
+                            g.setColour (juce::Colours::black);
+                            g.drawImageTransformed (image, placement);
+                        }
+                        {
+                            juce::Graphics g (actual);
+                            g.addTransform (juce::AffineTransform::scale (scale));
+                            g.setOrigin (3, 2);
+                            clip (g);
+                            DirectPixels direct (g);
+                            ASSERT_TRUE (direct);
+                            EXPECT_TRUE (direct.drawImage (image, placement));
+                        }
+
+                        juce::String where;
+                        EXPECT_TRUE (samePixels (expected, actual, where)) << where.toStdString();
+                    }
 }
 
 // A solid rectangle off whole pixels, an image that would be resampled: the renderer has ways of
@@ -242,8 +243,8 @@ TEST (DirectPixels, WhatItCannotMatchIsLeftToTheCaller)
 
     ASSERT_TRUE (direct);
     EXPECT_FALSE (direct.fillRect ({ 2.5f, 3.0f, 10.0f, 1.5f }, RowColours (juce::Colours::white)));
-    EXPECT_FALSE (direct.drawImage (makeCanvas(), juce::AffineTransform::translation (0.5f, 1.0f)));
-    EXPECT_FALSE (direct.drawImage (makeCanvas(), juce::AffineTransform::scale (0.5f)));
+    EXPECT_FALSE (direct.drawImage (makeCanvas (false), juce::AffineTransform::translation (0.5f, 1.0f)));
+    EXPECT_FALSE (direct.drawImage (makeCanvas (false), juce::AffineTransform::scale (0.5f)));
 
     juce::String where;
     EXPECT_TRUE (samePixels (before, image, where)) << where.toStdString();
