@@ -1,5 +1,6 @@
 #include "editor/DirectPixels.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined (__SSE2__) || defined (_M_X64)
@@ -155,6 +156,103 @@ struct RowFiller
     }
 };
 
+// The pixels one span of an edge table row covers (from x1 to x2, in 1/256 pixel, at `level`), as
+// juce::EdgeTable::iterate() reports them: single pixels and runs of equal coverage.
+template <typename Pixel, typename Run>
+void forEachSpanPart (int x1, int x2, int level, Pixel&& pixel, Run&& run)
+{
+    if (x2 / 256 == x1 / 256)
+    {
+        pixel (x1 / 256, ((x2 - x1) * level) / 256);
+        return;
+    }
+
+    pixel (x1 / 256, ((0x100 - (x1 & 0xff)) * level) / 256);
+
+    if (level > 0 && x2 / 256 - (x1 / 256 + 1) > 0)
+        run (x1 / 256 + 1, x2 / 256 - (x1 / 256 + 1), level);
+
+    pixel (x2 / 256, ((x2 & 0xff) * level) / 256);
+}
+
+// A fully covered row of a gradient fill a few pixels wide, blended four pixels at a time: each
+// pixel gets blend (colour, coverage), or blend (colour) where fully covered, as the renderer's
+// gradient filler gives it. Where a group of four would reach outside `within`, it goes pixel by
+// pixel.
+class NarrowSpan
+{
+public:
+    static constexpr int maxPixels = 16;
+
+    NarrowSpan() = default; // one that is not usable
+
+    NarrowSpan (int x1, int x2, juce::Rectangle<int> within)
+        : left (x1 / 256), count (x2 / 256 - left + 1), safeEnd (within.getRight())
+    {
+        if (count > maxPixels)
+            return;
+
+        // Multipliers of the colour: the coverage, or 256 where the renderer blends the colour whole.
+        const auto multiplier = [] (int alpha) { return alpha >= 255 ? 256 : alpha; };
+        forEachSpanPart (x1, x2, 255,
+                         [&] (int x, int alpha) { factors[x - left] = (juce::uint16) multiplier (alpha); },
+                         [&] (int x, int width, int alpha)
+                         {
+                             for (int i = 0; i < width; ++i)
+                                 factors[x - left + i] = (juce::uint16) multiplier (alpha);
+                         });
+        usable = true;
+    }
+
+    explicit operator bool() const noexcept { return usable; }
+
+    void blend (juce::PixelARGB* line, juce::PixelARGB colour) const noexcept
+    {
+        int i = 0;
+
+       #if defined (__SSE2__) || defined (_M_X64)
+        const auto zero = _mm_setzero_si128();
+        const auto source = _mm_unpacklo_epi8 (_mm_set1_epi32 ((int) colour.getNativeARGB()), zero);
+
+        for (; i < count && left + i + 4 <= safeEnd; i += 4)
+        {
+            auto* dest = reinterpret_cast<__m128i*> (line + left + i);
+            const auto d = _mm_loadu_si128 (dest);
+            const auto f = _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (factors + i));
+            const auto pairs = _mm_unpacklo_epi16 (f, f); // f0 f0 f1 f1 f2 f2 f3 f3
+            const auto low = blendTwo (_mm_unpacklo_epi8 (d, zero), source, _mm_unpacklo_epi32 (pairs, pairs));
+            const auto high = blendTwo (_mm_unpackhi_epi8 (d, zero), source, _mm_unpackhi_epi32 (pairs, pairs));
+            _mm_storeu_si128 (dest, _mm_packus_epi16 (low, high));
+        }
+       #endif
+
+        for (; i < count; ++i)
+        {
+            if (factors[i] == 256)
+                line[left + i].blend (colour);
+            else if (factors[i] > 0)
+                line[left + i].blend (colour, factors[i]);
+        }
+    }
+
+private:
+   #if defined (__SSE2__) || defined (_M_X64)
+    // Two pixels in 16-bit lanes, each channel with its pixel's multiplier in `f`.
+    static __m128i blendTwo (__m128i dest, __m128i source, __m128i f) noexcept
+    {
+        const auto scaled = _mm_srli_epi16 (_mm_mullo_epi16 (source, f), 8);
+        const auto alpha = _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (scaled, _MM_SHUFFLE (3, 3, 3, 3)),
+                                                _MM_SHUFFLE (3, 3, 3, 3));
+        const auto keep = _mm_sub_epi16 (_mm_set1_epi16 (256), alpha);
+        return _mm_add_epi16 (scaled, _mm_srli_epi16 (_mm_mullo_epi16 (dest, keep), 8));
+    }
+   #endif
+
+    int left = 0, count = 0, safeEnd = 0;
+    bool usable = false;
+    juce::uint16 factors[maxPixels + 3] = {};
+};
+
 bool isWholePixels (juce::Rectangle<float> r)
 {
     return r == r.toNearestInt().toFloat();
@@ -181,11 +279,25 @@ RowColours::RowColours (const juce::ColourGradient& gradient, const juce::Affine
         t = {};
     }
 
-    const auto entries = g.createLookupTable (t, table);
+    // The size createLookupTable gives the table.
+    const auto entries = juce::jlimit (1, juce::jmax (1, (g.getNumColours() - 1) << 8),
+                                       3 * (int) g.point1.transformedBy (t).getDistanceFrom (g.point2.transformedBy (t)));
+
+    if (g.getNumColours() == 2 && g.getColourPosition (0) == 0.0 && g.getColourPosition (1) == 1.0)
+    {
+        first = g.getColour (0).getPixelARGB();
+        solid = g.getColour (1).getPixelARGB();
+    }
+    else
+    {
+        g.createLookupTable (t, table);
+    }
+
     const juce::RenderingHelpers::GradientPixelIterators::Linear rows (g, t, table, entries - 1);
     jassert (rows.vertical);
 
     lastEntry = entries - 1;
+    reciprocal = lastEntry > 0 ? (juce::uint64 (1) << 32) / (juce::uint64) lastEntry + 1 : 0;
     scale = rows.scale;
     start = rows.start;
 }
@@ -215,6 +327,8 @@ DirectPixels::DirectPixels (juce::Graphics& g)
 
     bounds = state.clip->getClipBounds();
     toTarget = state.transform.getTransform();
+    targetOffset = state.transform.offset;
+    onlyTranslated = state.transform.isOnlyTranslated;
     target = state.image;
     pixels.emplace (target, juce::Image::BitmapData::readWrite);
     usable = pixels->pixelStride == 4;
@@ -237,23 +351,101 @@ void DirectPixels::fillPath (const juce::Path& path, const RowColours& fill)
     fillEdgeTable (shape, fill);
 }
 
+juce::Rectangle<float> DirectPixels::toTargetArea (juce::Rectangle<float> area) const noexcept
+{
+    // As the renderer moves a rectangle: a whole-pixel translation is added, anything else transforms
+    // its corners (the two can differ in the last bit of an edge).
+    return onlyTranslated ? area + targetOffset.toFloat() : area.transformedBy (toTarget);
+}
+
 bool DirectPixels::fillRect (juce::Rectangle<float> area, const RowColours& fill)
 {
     jassert (usable);
-    const auto targetArea = area.transformedBy (toTarget);
+    const auto targetArea = toTargetArea (area);
 
     if (fill.isSolid() && ! isWholePixels (targetArea))
         return false;
 
     const auto clipped = bounds.toFloat().getIntersection (targetArea);
 
-    if (! clipped.isEmpty())
+    if (clipped.isEmpty())
+        return true;
+
+    // The edge table the renderer would build, and the area it would clip. Inside one rectangle of
+    // the clip, its rows are walked here without building it (a thin bar costs more to set up than
+    // to fill).
+    const juce::Rectangle<int> tableBounds ((int) std::floor (clipped.getX()), juce::roundToInt (clipped.getY() * 256.0f) / 256,
+                                            2 + (int) clipped.getWidth(), 2 + (int) clipped.getHeight());
+
+    const auto* within = clipList == nullptr ? nullptr
+                       : std::find_if (clipList->begin(), clipList->end(), [&] (const auto& r) { return r.contains (tableBounds); });
+
+    if (within != nullptr && within != clipList->end())
     {
-        juce::EdgeTable shape (clipped);
-        fillEdgeTable (shape, fill);
+        if (fill.isSolid())
+            fillRows<true> (clipped, fill, *within);
+        else
+            fillRows<false> (clipped, fill, *within);
+
+        return true;
     }
 
+    juce::EdgeTable shape (clipped);
+    fillEdgeTable (shape, fill);
     return true;
+}
+
+template <bool solid>
+void DirectPixels::fillRows (juce::Rectangle<float> area, const RowColours& fill, juce::Rectangle<int> within)
+{
+    // What juce::EdgeTable (area) holds (one span per row: a partly covered first and last row, full
+    // rows between) and what its iterate() makes of each span.
+    const auto top = juce::roundToInt (area.getY() * 256.0f) / 256;
+    const auto x1 = juce::roundToInt (256.0f * area.getX());
+    const auto x2 = juce::roundToInt (256.0f * area.getRight());
+    const auto y1 = juce::roundToInt (256.0f * area.getY()) - top * 256;
+    const auto y2 = juce::roundToInt (256.0f * area.getBottom()) - top * 256;
+
+    if (x2 <= x1 || y2 <= y1)
+        return;
+
+    RowFiller<solid> filler { *pixels, fill, nullptr, {} };
+
+    const auto span = [&] (int row, int level)
+    {
+        filler.setEdgeTableYPos (top + row);
+        forEachSpanPart (x1, x2, level,
+                         [&] (int x, int alpha)
+                         {
+                             if (alpha >= 255)
+                                 filler.handleEdgeTablePixelFull (x);
+                             else if (alpha > 0)
+                                 filler.handleEdgeTablePixel (x, alpha);
+                         },
+                         [&] (int x, int width, int alpha) { filler.handleEdgeTableLine (x, width, alpha); });
+    };
+
+    if (y1 / 256 == y2 / 256)
+    {
+        span (0, y2 - y1);
+        return;
+    }
+
+    span (0, 255 - (y1 & 255));
+
+    // The full rows of a narrow gradient fill cover their columns alike: the coverage is taken once,
+    // and each row blends four pixels at a time.
+    const auto narrow = solid ? NarrowSpan() : NarrowSpan (x1, x2, within);
+
+    for (int row = 1; row < y2 / 256; ++row)
+    {
+        if (narrow)
+            narrow.blend (reinterpret_cast<juce::PixelARGB*> (pixels->getLinePointer (top + row)), fill (top + row));
+        else
+            span (row, 255);
+    }
+
+    span (y2 / 256, y2 & 255);
 }
 
 void DirectPixels::fillEdgeTable (juce::EdgeTable& shape, const RowColours& fill)

@@ -21,7 +21,20 @@ public:
         if (! isGradient)
             return solid;
 
-        return table[juce::jlimit (0, lastEntry, (targetRow * scale - start) >> scaleBits)];
+        const auto entry = juce::jlimit (0, lastEntry, (targetRow * scale - start) >> scaleBits);
+
+        if (table != nullptr)
+            return table[entry];
+
+        // The entry of JUCE's table for two colours, without building the table: a fill that
+        // covers few rows (a bar of the wave display) would otherwise pay for up to 256 entries.
+        if (entry >= lastEntry)
+            return solid;
+
+        // (entry << 8) / lastEntry, by a multiplication: exact for numerators below 2^17.
+        auto colour = first;
+        colour.tween (solid, (juce::uint32) (((juce::uint64) (entry << 8) * reciprocal) >> 32));
+        return colour;
     }
 
     bool isSolid() const noexcept { return ! isGradient; }
@@ -30,9 +43,10 @@ private:
     static constexpr int scaleBits = 12;
 
     bool isGradient = false;
-    juce::PixelARGB solid;
-    juce::HeapBlock<juce::PixelARGB> table;
+    juce::PixelARGB solid, first; // a two-colour gradient's ends: `solid` holds its last colour
+    juce::HeapBlock<juce::PixelARGB> table; // for gradients of more colours
     int lastEntry = 0, scale = 0, start = 0;
+    juce::uint64 reciprocal = 0; // 2^32 / lastEntry, rounded up
 };
 
 // The pixels a software-rendered juce::Graphics draws into: the window's image, or a juce::Image.
@@ -77,7 +91,10 @@ public:
     bool drawImage (const juce::Image& image, const juce::AffineTransform& imageToG);
 
 private:
+    juce::Rectangle<float> toTargetArea (juce::Rectangle<float> area) const noexcept;
     void fillEdgeTable (juce::EdgeTable& shape, const RowColours& fill);
+    template <bool solid>
+    void fillRows (juce::Rectangle<float> targetArea, const RowColours& fill, juce::Rectangle<int> within);
 
     bool usable = false;
     juce::Image target;
@@ -86,4 +103,6 @@ private:
     const juce::EdgeTable* clipTable = nullptr;
     juce::Rectangle<int> bounds;
     juce::AffineTransform toTarget;
+    juce::Point<int> targetOffset; // the renderer's own form of a whole-pixel translation
+    bool onlyTranslated = false;
 };

@@ -74,6 +74,18 @@ juce::Path wave()
     return p;
 }
 
+std::vector<juce::Rectangle<float>> thinRectangles()
+{
+    std::vector<juce::Rectangle<float>> result;
+
+    for (int i = 0; i < 14; ++i)
+        result.push_back ({ 1.7f + 4.1f * (float) i, 3.3f + 5.77f * (float) i, 2.625f, 0.4f + 4.9f * (float) (i % 5) });
+
+    result.push_back ({ 60.2f, 40.1f, 0.6f, 0.3f });
+    result.push_back ({ 50.9f, 70.0f, 2.625f, 30.0f });
+    return result;
+}
+
 struct Case
 {
     const char* name;
@@ -145,6 +157,21 @@ TEST (DirectPixels, FillsGiveTheRenderersPixels)
                                [&] (juce::Graphics& g) { g.setGradientFill (gradient); g.fillRect (6.3f, 2.5f, 41.2f, 50.75f); },
                                [&] (DirectPixels& d, const juce::AffineTransform& t)
                                { EXPECT_TRUE (d.fillRect ({ 6.3f, 2.5f, 41.2f, 50.75f }, RowColours (gradient, t))); } });
+            // Bars: narrower than a few pixels, some within one row, some reaching past the clip.
+            cases.push_back ({ "thin rectangles, gradient", scale, clip,
+                               [&] (juce::Graphics& g)
+                               {
+                                   for (const auto& r : thinRectangles())
+                                   {
+                                       g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0x8c4be3d6), r.getY(), juce::Colour (0x054be3d6), r.getBottom()));
+                                       g.fillRect (r);
+                                   }
+                               },
+                               [&] (DirectPixels& d, const juce::AffineTransform& t)
+                               {
+                                   for (const auto& r : thinRectangles())
+                                       EXPECT_TRUE (d.fillRect (r, RowColours (juce::ColourGradient::vertical (juce::Colour (0x8c4be3d6), r.getY(), juce::Colour (0x054be3d6), r.getBottom()), t)));
+                               } });
             if (scale != 1.5f) // whole pixels only at whole scales
                 cases.push_back ({ "whole-pixel rectangle, colour", scale, clip,
                                [&] (juce::Graphics& g) { g.setColour (translucent); g.fillRect (juce::Rectangle<int> (4, 2, 40, 60)); },
