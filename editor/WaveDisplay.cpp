@@ -1,10 +1,12 @@
 #include "editor/WaveDisplay.h"
 
+#include "editor/DirectPixels.h"
 #include "editor/Palette.h"
 #include "engine/VossmereAudioProcessor.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -314,6 +316,14 @@ void WaveDisplay::paintBandBars (juce::Graphics& g) const
     const auto bottom = plot.getBottom();
     const auto barWidth = std::max (plot.getWidth() / (float) count * 0.42f, 1.2f);
 
+    // The renderer builds a gradient table and an edge table for every bar; the same pixels come
+    // straight from the bar's rows. The reference drawing goes through g.
+    std::optional<DirectPixels> direct;
+
+    if (cachedDrawing)
+        if (direct.emplace (g); ! *direct)
+            direct.reset();
+
     for (int k = 0; k < count; ++k)
     {
         const auto level = audioProcessor.bandLevels[(size_t) k].load (std::memory_order_relaxed);
@@ -325,9 +335,19 @@ void WaveDisplay::paintBandBars (juce::Graphics& g) const
         const auto x = freqToX (kLowestBandHz * std::pow (kBandSpan, position));
         const auto colour = (k % 2 == 0) ? kAccent : kCoral;
 
-        g.setGradientFill (juce::ColourGradient::vertical (colour.withAlpha ((juce::uint8) 140), top,
-                                                           colour.withAlpha ((juce::uint8) 5), bottom));
-        g.fillRect (x - barWidth / 2.0f, top, barWidth, bottom - top);
+        const auto gradient = juce::ColourGradient::vertical (colour.withAlpha ((juce::uint8) 140), top,
+                                                             colour.withAlpha ((juce::uint8) 5), bottom);
+        const juce::Rectangle<float> bar (x - barWidth / 2.0f, top, barWidth, bottom - top);
+
+        if (direct)
+        {
+            direct->fillRect (bar, RowColours (gradient, direct->transform()));
+        }
+        else
+        {
+            g.setGradientFill (gradient);
+            g.fillRect (bar);
+        }
 
         g.setColour (colour);
         g.fillRect (x - barWidth / 2.0f, top, barWidth, 1.5f);
