@@ -344,10 +344,17 @@ void DirectPixels::fillPath (const juce::Path& path, const RowColours& fill)
 {
     jassert (usable);
 
-    if (! path.getBoundsTransformed (toTarget).getSmallestIntegerContainer().intersects (bounds))
+    const auto pathBounds = path.getBoundsTransformed (toTarget).getSmallestIntegerContainer();
+
+    if (! pathBounds.intersects (bounds))
         return;
 
-    juce::EdgeTable shape (bounds, path, toTarget);
+    // The renderer's edge table spans every row of the clip. Rows the path cannot reach hold no
+    // edges, and every edge lands on its row alike whichever whole row the table starts at, so a
+    // table of the path's rows (a pixel to spare) gives the same spans for less setting up.
+    const auto rows = bounds.withTop (juce::jmax (bounds.getY(), pathBounds.getY() - 1))
+                            .withBottom (juce::jmin (bounds.getBottom(), pathBounds.getBottom() + 1));
+    juce::EdgeTable shape (rows, path, toTarget);
     fillEdgeTable (shape, fill);
 }
 
