@@ -370,8 +370,10 @@ void WaveDisplay::paintWave (juce::Graphics& g)
 
     waveShape.prepare (audioProcessor.displayPhase.load (std::memory_order_relaxed), params);
 
-    // The attenuation the engine gives a band at each position, before the zone and smoothing.
-    juce::Path curve;
+    // The attenuation the engine gives a band at each position, before the zone and smoothing. The
+    // paths are members only so that their storage is kept from one paint to the next.
+    curve.clear();
+    curveFill.clear();
 
     for (int i = 0; i < kNumCurvePoints; ++i)
     {
@@ -380,29 +382,52 @@ void WaveDisplay::paintWave (juce::Graphics& g)
                                         levelToY (-depth * (1.0f - waveShape.evaluate (u))));
 
         if (i == 0)
+        {
             curve.startNewSubPath (point);
+            curveFill.startNewSubPath (point);
+        }
         else
+        {
             curve.lineTo (point);
+            curveFill.lineTo (point);
+        }
     }
 
-    auto fill = curve;
-    fill.lineTo (plot.getRight(), plot.getBottom());
-    fill.lineTo (plot.getX(), plot.getBottom());
-    fill.closeSubPath();
+    curveFill.lineTo (plot.getRight(), plot.getBottom());
+    curveFill.lineTo (plot.getX(), plot.getBottom());
+    curveFill.closeSubPath();
 
-    g.setGradientFill (juce::ColourGradient::vertical (kAccent.withAlpha ((juce::uint8) 76), plot.getY(),
-                                                       kTealDeep.withAlpha ((juce::uint8) 5), plot.getBottom()));
-    g.fillPath (fill);
+    const auto gradient = juce::ColourGradient::vertical (kAccent.withAlpha ((juce::uint8) 76), plot.getY(),
+                                                          kTealDeep.withAlpha ((juce::uint8) 5), plot.getBottom());
+    const juce::PathStrokeType glow (5.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+    const juce::PathStrokeType line (1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+    const auto glowColour = kAccent.withAlpha ((juce::uint8) 46);
+    const juce::Colour lineColour (0xffe8fffc);
 
-    const auto stroke = [&] (juce::Colour colour, float thickness)
+    // Straight into the target's pixels, with the renderer's own edge tables: the stroke outlines
+    // are made as g.strokePath makes them. The reference drawing goes through g.
+    if (cachedDrawing)
     {
-        g.setColour (colour);
-        g.strokePath (curve, juce::PathStrokeType (thickness, juce::PathStrokeType::curved,
-                                                   juce::PathStrokeType::rounded));
-    };
+        if (DirectPixels direct (g); direct)
+        {
+            const auto accuracy = g.getInternalContext().getPhysicalPixelScaleFactor();
+            direct.fillPath (curveFill, RowColours (gradient, direct.transform()));
 
-    stroke (kAccent.withAlpha ((juce::uint8) 46), 5.0f);
-    stroke (juce::Colour (0xffe8fffc), 1.5f);
+            glow.createStrokedPath (strokeOutline, curve, {}, accuracy);
+            direct.fillPath (strokeOutline, RowColours (glowColour));
+
+            line.createStrokedPath (strokeOutline, curve, {}, accuracy);
+            direct.fillPath (strokeOutline, RowColours (lineColour));
+            return;
+        }
+    }
+
+    g.setGradientFill (gradient);
+    g.fillPath (curveFill);
+    g.setColour (glowColour);
+    g.strokePath (curve, glow);
+    g.setColour (lineColour);
+    g.strokePath (curve, line);
 }
 
 void WaveDisplay::paintZone (juce::Graphics& g, float lowHz, float highHz) const

@@ -91,6 +91,9 @@ private:
     juce::Rectangle<int> panelBounds;
     float panelScale = 0.0f;
 
+    // The wave curve, its filled area and a stroke's outline, rebuilt at every paint.
+    juce::Path curve, curveFill, strokeOutline;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveDisplay)
 };
 
