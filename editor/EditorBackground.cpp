@@ -60,19 +60,34 @@ struct Wave
     }
 };
 
-// g.setFillType (fill) and g.fillPath (path): the same pixels, blended straight into g's target
-// where it can (a solid colour or a vertical gradient, as all of the background's are).
+// The background's fills are solid colours or vertical gradients, which DirectPixels blends
+// straight into g's target with the renderer's own arithmetic; g draws them where it cannot.
+RowColours rowColours (const juce::FillType& fill, const DirectPixels& pixels)
+{
+    return fill.isGradient() ? RowColours (*fill.gradient, pixels.transform()) : RowColours (fill.colour);
+}
+
+// g.setFillType (fill) and g.fillPath (path): the same pixels.
 void fillPath (juce::Graphics& g, const juce::Path& path, const juce::FillType& fill)
 {
     if (DirectPixels pixels { g })
     {
-        pixels.fillPath (path, fill.isGradient() ? RowColours (*fill.gradient, pixels.transform())
-                                                 : RowColours (fill.colour));
+        pixels.fillPath (path, rowColours (fill, pixels));
         return;
     }
 
     g.setFillType (fill);
     g.fillPath (path);
+}
+
+// g.setFillType (fill) and g.fillRect (area): the same pixels.
+void fillRect (juce::Graphics& g, juce::Rectangle<int> area, const juce::FillType& fill)
+{
+    if (DirectPixels pixels { g }; pixels && pixels.fillRect (area.toFloat(), rowColours (fill, pixels)))
+        return;
+
+    g.setFillType (fill);
+    g.fillRect (area);
 }
 
 float glowCentre (float width, float time)
@@ -252,6 +267,10 @@ bool EditorBackground::paint (juce::Graphics& g, juce::Rectangle<int> bounds, co
         const auto middle = area.reduced (0, kCornerRows);
         const auto sheenRows = area.withHeight (42);
 
+        const auto body = kWhite.withAlpha ((juce::uint8) 9);
+        const auto outline = kWhite.withAlpha ((juce::uint8) 20);
+        const auto sheen = glassSheen (panel.area);
+
         for (const auto& rows : { area.withHeight (kCornerRows), area.withTop (middle.getBottom()) })
         {
             const juce::Graphics::ScopedSaveState saved (g);
@@ -259,29 +278,22 @@ bool EditorBackground::paint (juce::Graphics& g, juce::Rectangle<int> bounds, co
             if (! g.reduceClipRegion (rows.expanded (2, 0)))
                 continue;
 
-            g.setColour (kWhite.withAlpha ((juce::uint8) 9));
-            g.fillPath (panel.body);
+            fillPath (g, panel.body, body);
 
             {
                 const juce::Graphics::ScopedSaveState savedSheen (g);
-                g.reduceClipRegion (sheenRows.expanded (2, 0));
-                g.setGradientFill (glassSheen (panel.area));
-                g.fillPath (panel.body);
+
+                if (g.reduceClipRegion (sheenRows.expanded (2, 0)))
+                    fillPath (g, panel.body, sheen);
             }
 
-            g.setColour (kWhite.withAlpha ((juce::uint8) 20));
-            g.fillPath (panel.outline);
+            fillPath (g, panel.outline, outline);
         }
 
-        g.setColour (kWhite.withAlpha ((juce::uint8) 9));
-        g.fillRect (middle);
-
-        g.setGradientFill (glassSheen (panel.area));
-        g.fillRect (middle.getIntersection (sheenRows));
-
-        g.setColour (kWhite.withAlpha ((juce::uint8) 20));
-        g.fillRect (middle.withWidth (1));
-        g.fillRect (middle.withLeft (middle.getRight() - 1));
+        fillRect (g, middle, body);
+        fillRect (g, middle.getIntersection (sheenRows), sheen);
+        fillRect (g, middle.withWidth (1), outline);
+        fillRect (g, middle.withLeft (middle.getRight() - 1), outline);
     }
 
     paintSquiggle (g);
