@@ -62,9 +62,19 @@ void blendPixels (juce::PixelARGB* dest, const juce::PixelARGB* source, int widt
         return _mm_sub_epi16 (full, _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (pixels, 0xff), 0xff));
     };
 
+    // An opaque pixel's blend is the pixel itself: the rows of an opaque picture are copied.
+    const auto opaque = _mm_set1_epi32 ((int) 0xff000000);
+
     for (; i + 4 <= width; i += 4)
     {
         const auto s = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (source + i));
+
+        if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (_mm_and_si128 (s, opaque), opaque)) == 0xffff)
+        {
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (dest + i), s);
+            continue;
+        }
+
         const auto d = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (dest + i));
         const auto sLow = _mm_unpacklo_epi8 (s, zero);
         const auto sHigh = _mm_unpackhi_epi8 (s, zero);

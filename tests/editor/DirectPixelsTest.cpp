@@ -221,6 +221,8 @@ TEST (DirectPixels, ImagesPutBackOneToOneGiveTheRenderersPixels)
         g.fillAll();
         g.setColour (juce::Colour (0x9a1a7f99));
         g.fillEllipse (10.3f, 6.1f, 40.0f, 30.0f);
+        g.setColour (juce::Colour (0xff08202b)); // opaque rows, which are copied
+        g.fillRect (0, 38, 70, 7);
         return image;
     };
 
