@@ -11,12 +11,14 @@ public:
     PixelLayer() = default;
 
     // Draws `draw` (in the caller's coordinates) into a new image covering `area` at a display
-    // scale of `scale`. An opaque layer must cover its whole area.
+    // scale of `scale`. An opaque layer must cover its whole area. It is kept in four bytes a pixel
+    // all the same: both the drawing into it and its copy into the window then run in the renderer's
+    // tight loops (see DirectPixels), and its pixels come out as in three.
     template <typename Draw>
-    PixelLayer (juce::Rectangle<int> area, float scale, bool opaque, Draw&& draw)
+    PixelLayer (juce::Rectangle<int> area, float scale, [[maybe_unused]] bool opaque, Draw&& draw)
         : deviceArea ((area.toFloat() * scale).getSmallestIntegerContainer()),
-          image (opaque ? juce::Image::RGB : juce::Image::ARGB, juce::jmax (1, deviceArea.getWidth()),
-                 juce::jmax (1, deviceArea.getHeight()), true, juce::SoftwareImageType()),
+          image (juce::Image::ARGB, juce::jmax (1, deviceArea.getWidth()), juce::jmax (1, deviceArea.getHeight()),
+                 true, juce::SoftwareImageType()),
           layerScale (scale)
     {
         juce::Graphics g (image);
