@@ -90,9 +90,12 @@ public:
     // or is not ARGB or RGB, and nothing was drawn: draw through g then.
     bool drawImage (const juce::Image& image, const juce::AffineTransform& imageToG);
 
+    // What g gives for a shape already in target pixels (an edge table the caller built or kept),
+    // through g's clip; the shape is clipped in place.
+    void fillEdgeTable (juce::EdgeTable& shape, const RowColours& fill);
+
 private:
     juce::Rectangle<float> toTargetArea (juce::Rectangle<float> area) const noexcept;
-    void fillEdgeTable (juce::EdgeTable& shape, const RowColours& fill);
     template <bool solid>
     void fillRows (juce::Rectangle<float> targetArea, const RowColours& fill, juce::Rectangle<int> within);
 

@@ -1,5 +1,6 @@
 #include "editor/LiquidLook.h"
 
+#include "editor/DirectPixels.h"
 #include "editor/Palette.h"
 
 namespace
@@ -89,11 +90,9 @@ void LiquidLook::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
     label.setJustificationType (juce::Justification::centredLeft);
 }
 
-namespace
-{
 // One knob's geometry, and its drawing in three parts: what lies under the liquid, the liquid, and
 // what lies over it. Only the liquid moves.
-struct KnobDrawing
+struct LiquidLook::KnobDrawing
 {
     KnobDrawing (int x, int y, int width, int height, float sliderPos, float startAngle, float endAngle,
                  bool isBipolar, bool isHovered)
@@ -149,13 +148,21 @@ struct KnobDrawing
     {
         drawWithin (g, disc, [&]
         {
-            juce::Path discShape;
-            discShape.addEllipse (disc);
-            g.reduceClipRegion (discShape);
-            drawLiquid (g, disc, level, time, phase, kAccent.withAlpha ((juce::uint8) 191),
-                        kTealDeep.withAlpha ((juce::uint8) 89), hovered ? 2.2f : 1.2f);
+            g.reduceClipRegion (discShape());
+            drawLiquid (g, disc, level, time, phase, surface(), depth(), amplitude());
         });
     }
+
+    juce::Path discShape() const
+    {
+        juce::Path shape;
+        shape.addEllipse (disc);
+        return shape;
+    }
+
+    juce::Colour surface() const { return kAccent.withAlpha ((juce::uint8) 191); }
+    juce::Colour depth() const { return kTealDeep.withAlpha ((juce::uint8) 89); }
+    float amplitude() const { return hovered ? 2.2f : 1.2f; }
 
     void drawOver (juce::Graphics& g) const
     {
@@ -174,25 +181,87 @@ struct KnobDrawing
     // image first.
     void drawPointer (juce::Graphics& g) const
     {
-        const auto px = cx + radius * std::sin (angle);
-        const auto py = cy - radius * std::cos (angle);
-        const juce::Rectangle<float> glow (px - 4.5f, py - 4.5f, 9.0f, 9.0f);
-
-        drawWithin (g, glow, [&]
+        drawWithin (g, pointerGlow, [&]
         {
-            g.setColour (kAccent.withAlpha ((juce::uint8) 89));
-            g.fillEllipse (glow);
+            g.setColour (pointerGlowColour());
+            g.fillEllipse (pointerGlow);
             g.setColour (kWhite);
-            g.fillEllipse (px - 2.25f, py - 2.25f, 4.5f, 4.5f);
+            g.fillEllipse (pointerDot);
         });
     }
+
+    // The same pixels as drawLiquidPart, each layer clipped to the disc's kept shape.
+    void fillLiquid (DirectPixels& pixels, const KnobShapes& shapes, float time, float phase) const
+    {
+        if (level <= 0.001f)
+            return;
+
+        const auto within = shapes.disc.getMaximumBounds().getIntersection (pixels.clipBounds());
+
+        for (int i = 0; i < 2 && ! within.isEmpty(); ++i)
+        {
+            juce::EdgeTable layer (within, liquidLayerPath (disc, level, time, phase, amplitude(), i), shapes.transform);
+            layer.clipToEdgeTable (shapes.disc);
+            pixels.fillEdgeTable (layer, RowColours (liquidLayerFill (disc, level, surface(), depth(), i), shapes.transform));
+        }
+    }
+
+    // The same pixels as drawPointer, from its kept shapes.
+    static void fillPointer (DirectPixels& pixels, const KnobShapes& shapes)
+    {
+        for (const auto& [shape, colour] : { std::pair (&shapes.pointerGlow, pointerGlowColour()),
+                                             std::pair (&shapes.pointerDot, kWhite) })
+        {
+            auto clipped = *shape;
+            pixels.fillEdgeTable (clipped, RowColours (colour));
+        }
+    }
+
+    static juce::Colour pointerGlowColour() { return kAccent.withAlpha ((juce::uint8) 89); }
 
     const float radius, cx, cy, angle, rotaryStart, rotaryEnd, level;
     const bool bipolar, hovered;
     const float r2;
     const juce::Rectangle<float> disc;
+    const juce::Point<float> pointer { cx + radius * std::sin (angle), cy - radius * std::cos (angle) };
+    const juce::Rectangle<float> pointerGlow { pointer.x - 4.5f, pointer.y - 4.5f, 9.0f, 9.0f };
+    const juce::Rectangle<float> pointerDot { pointer.x - 2.25f, pointer.y - 2.25f, 4.5f, 4.5f };
 };
+
+namespace
+{
+// A filled ellipse as the renderer builds it, in target pixels, within the whole-pixel area that
+// drawWithin would clip it to.
+juce::EdgeTable ellipseTable (juce::Rectangle<float> ellipse, const juce::AffineTransform& toTarget)
+{
+    juce::Path shape;
+    shape.addEllipse (ellipse);
+    const auto area = ellipse.getSmallestIntegerContainer().expanded (1).toFloat().transformedBy (toTarget);
+    return { area.getSmallestIntegerContainer(), shape, toTarget };
+}
+
+bool isWholePixels (juce::Rectangle<float> r)
+{
+    return r == r.toNearestInt().toFloat();
+}
 } // namespace
+
+bool LiquidLook::prepareShapes (KnobLayers& layers, const KnobDrawing& knob, const juce::AffineTransform& toTarget)
+{
+    if (layers.shapes.has_value() && layers.shapes->transform == toTarget)
+        return true;
+
+    layers.shapes.reset();
+
+    // Only where drawWithin's clips fall on whole target pixels do the shapes give its pixels.
+    for (const auto& area : { knob.disc, knob.pointerGlow })
+        if (! isWholePixels (area.getSmallestIntegerContainer().expanded (1).toFloat().transformedBy (toTarget)))
+            return false;
+
+    layers.shapes = KnobShapes { toTarget, ellipseTable (knob.disc, toTarget), ellipseTable (knob.pointerGlow, toTarget),
+                                 ellipseTable (knob.pointerDot, toTarget) };
+    return true;
+}
 
 bool LiquidLook::KnobKey::operator== (const KnobKey& other) const noexcept
 {
@@ -233,12 +302,25 @@ void LiquidLook::drawRotarySlider (juce::Graphics& g, int x, int y, int width, i
         layers.key = key;
         layers.under = PixelLayer (knob.underArea(), key.scale, false, [&knob] (juce::Graphics& lg) { knob.drawUnder (lg); });
         layers.over = PixelLayer (knob.overArea(), key.scale, false, [&knob] (juce::Graphics& lg) { knob.drawOver (lg); });
+        layers.shapes.reset();
     }
 
     layers.under.paint (g);
-    knob.drawLiquidPart (g, time, liquidPhase);
+
+    DirectPixels pixels (g);
+    const auto direct = pixels && prepareShapes (layers, knob, pixels.transform());
+
+    if (direct)
+        knob.fillLiquid (pixels, *layers.shapes, time, liquidPhase);
+    else
+        knob.drawLiquidPart (g, time, liquidPhase);
+
     layers.over.paint (g);
-    knob.drawPointer (g);
+
+    if (direct)
+        KnobDrawing::fillPointer (pixels, *layers.shapes);
+    else
+        knob.drawPointer (g);
 }
 
 juce::Label* LiquidLook::createSliderTextBox (juce::Slider& slider)

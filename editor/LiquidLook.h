@@ -5,6 +5,7 @@
 #include "editor/PixelLayer.h"
 
 #include <map>
+#include <optional>
 
 // The editor's look-and-feel: the palette on JUCE's standard components, and liquid-filled knobs.
 // Installed on the editor only, so every child inherits it without touching the host's defaults.
@@ -40,12 +41,29 @@ private:
         bool operator== (const KnobKey&) const noexcept;
     };
 
-    // A knob's parts under and over its moving liquid.
+    // The shapes a knob's liquid and pointer are filled through, as edge tables in target pixels,
+    // right for one transform from the knob's coordinates to the target's pixels. (A window repaints
+    // through an image placed at the area it repaints, which moves the knob in the target now and
+    // then; the renderer's edge tables are not quite the same when moved, so the shapes are made again.)
+    struct KnobShapes
+    {
+        juce::AffineTransform transform;
+        juce::EdgeTable disc, pointerGlow, pointerDot;
+    };
+
+    // A knob's parts under and over its moving liquid, and the shapes of its moving parts.
     struct KnobLayers
     {
         KnobKey key {};
         PixelLayer under, over;
+        std::optional<KnobShapes> shapes;
     };
+
+    struct KnobDrawing;
+
+    // Makes the knob's shapes for g's transform unless they are made already; false when they cannot
+    // give the pixels drawWithin gives there.
+    static bool prepareShapes (KnobLayers& layers, const KnobDrawing& knob, const juce::AffineTransform& toTarget);
 
     // By slider. A slider that goes leaves its entry behind; another one at the same address finds
     // a key that only matches when the layers are right for it too.

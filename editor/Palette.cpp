@@ -45,39 +45,59 @@ juce::ColourGradient glassSheen (juce::Rectangle<float> area)
              juce::Colours::transparentWhite, 0.0f, area.getY() + 40.0f, false };
 }
 
+namespace
+{
+struct LiquidLayer
+{
+    float waveNumber, speed, alpha;
+};
+
+constexpr LiquidLayer liquidLayers[] { { 0.21f, 3.1f, 1.0f }, { 0.29f, -2.3f, 0.45f } };
+} // namespace
+
+juce::Path liquidLayerPath (juce::Rectangle<float> area, float level, float time, float phase, float amplitude,
+                            int layer)
+{
+    const auto& shape = liquidLayers[layer];
+    const auto bottom = area.getY() + area.getHeight();
+    const auto surfaceY = bottom - area.getHeight() * level;
+    const auto x0 = area.getX() - 2.0f;
+    const auto xEnd = area.getX() + area.getWidth() + 2.0f;
+    const auto yBase = bottom + 2.0f;
+    const auto phi = time * shape.speed + phase + 1.7f * (float) layer;
+
+    // Room for every point at once: a path grows its storage step by step otherwise, every frame.
+    juce::Path path;
+    path.preallocateSpace (3 * ((int) ((xEnd - x0) / 2.0f) + 4) + 1);
+    path.startNewSubPath (x0, yBase);
+
+    for (auto x = x0; x <= xEnd; x += 2.0f)
+        path.lineTo (x, surfaceY + amplitude * std::sin (shape.waveNumber * (x - area.getX()) + phi));
+
+    path.lineTo (xEnd, yBase);
+    path.closeSubPath();
+    return path;
+}
+
+juce::ColourGradient liquidLayerFill (juce::Rectangle<float> area, float level, juce::Colour surface,
+                                      juce::Colour depth, int layer)
+{
+    const auto alpha = liquidLayers[layer].alpha;
+    const auto bottom = area.getY() + area.getHeight();
+    const auto surfaceY = bottom - area.getHeight() * level;
+    return { surface.withMultipliedAlpha (alpha), 0.0f, surfaceY, depth.withMultipliedAlpha (alpha), 0.0f, bottom, false };
+}
+
 void drawLiquid (juce::Graphics& g, juce::Rectangle<float> area, float level, float time, float phase,
                  juce::Colour surface, juce::Colour depth, float amplitude)
 {
     if (level <= 0.001f)
         return;
 
-    struct Layer { float waveNumber, speed, alpha; };
-    static constexpr Layer layers[] { { 0.21f, 3.1f, 1.0f }, { 0.29f, -2.3f, 0.45f } };
-
-    const auto bottom = area.getY() + area.getHeight();
-    const auto surfaceY = bottom - area.getHeight() * level;
-    const auto x0 = area.getX() - 2.0f;
-    const auto xEnd = area.getX() + area.getWidth() + 2.0f;
-    const auto yBase = bottom + 2.0f;
-
     for (int i = 0; i < 2; ++i)
     {
-        const auto& layer = layers[i];
-        const auto phi = time * layer.speed + phase + 1.7f * (float) i;
-
-        juce::Path path;
-        path.startNewSubPath (x0, yBase);
-
-        for (auto x = x0; x <= xEnd; x += 2.0f)
-            path.lineTo (x, surfaceY + amplitude * std::sin (layer.waveNumber * (x - area.getX()) + phi));
-
-        path.lineTo (xEnd, yBase);
-        path.closeSubPath();
-
-        g.setGradientFill (juce::ColourGradient (surface.withMultipliedAlpha (layer.alpha), 0.0f, surfaceY,
-                                                 depth.withMultipliedAlpha (layer.alpha), 0.0f, bottom,
-                                                 false));
-        g.fillPath (path);
+        g.setGradientFill (liquidLayerFill (area, level, surface, depth, i));
+        g.fillPath (liquidLayerPath (area, level, time, phase, amplitude, i));
     }
 }
 

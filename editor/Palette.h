@@ -35,6 +35,13 @@ juce::ColourGradient glassSheen (juce::Rectangle<float> area);
 void drawLiquid (juce::Graphics& g, juce::Rectangle<float> area, float level, float time, float phase,
                  juce::Colour surface, juce::Colour depth, float amplitude);
 
+// One of drawLiquid's two layers (0, then 1 over it): its outline and its fill, for callers that
+// fill it their own way.
+juce::Path liquidLayerPath (juce::Rectangle<float> area, float level, float time, float phase, float amplitude,
+                            int layer);
+juce::ColourGradient liquidLayerFill (juce::Rectangle<float> area, float level, juce::Colour surface,
+                                      juce::Colour depth, int layer);
+
 // Fixed pseudo-random value in [0, 1) for a float seed; gives bubbles their size, speed and place.
 float noiseHash (float x);
 

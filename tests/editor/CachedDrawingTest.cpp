@@ -59,6 +59,21 @@ protected:
         return compare (cached, reference);
     }
 
+    // A window repaints parts of itself through images of their own size, so the cached drawing
+    // meets the same knob at other places in the target from frame to frame.
+    Difference paintAreaBothWays (float time, juce::Rectangle<int> area, float scale)
+    {
+        clock.set (time);
+        editor.timerCallback();
+        const auto cached = probe::paintArea (editor, area, scale);
+
+        editor.setCachedDrawing (false);
+        const auto reference = probe::paintArea (editor, area, scale);
+        editor.setCachedDrawing (true);
+
+        return compare (cached, reference);
+    }
+
     void settle (float time)
     {
         clock.set (time);
@@ -109,6 +124,30 @@ TEST_F (CachedDrawingTest, EveryPageMatchesTheReferenceDrawing)
             EXPECT_LE (difference.largest, 2) << "tab " << tab << ", t " << time << ", at "
                                               << difference.where.toString();
         }
+    }
+}
+
+// The rows the waves sway in, as a tick repaints them, and areas whose top left cuts through knobs
+// and meters, after whole-window frames. (Each area runs to the window's right edge: the renderer
+// cuts a shape at the right edge of a clip a little differently from the same shape drawn whole,
+// which the cached layers are.)
+TEST_F (CachedDrawingTest, PartsOfTheWindowMatchTheReferenceDrawing)
+{
+    const juce::Rectangle<int> areas[] { { 0, 96, 892, 186 }, { 517, 101, 375, 73 }, { 3, 150, 889, 131 },
+                                         { 800, 177, 92, 90 } };
+
+    for (const auto scale : { 1.0f, 2.0f })
+    {
+        settle (44.0f);
+        probe::paint (editor, scale);
+
+        for (const auto& area : areas)
+            for (const auto time : { 44.033f, 47.3f })
+            {
+                const auto difference = paintAreaBothWays (time, area, scale);
+                EXPECT_LE (difference.largest, 2) << "area " << area.toString() << ", t " << time << ", scale "
+                                                  << scale << ", at " << difference.where.toString();
+            }
     }
 }
 

@@ -118,4 +118,18 @@ inline juce::Image paint (juce::Component& component, float scale = 1.0f)
     component.paintEntireComponent (g, true);
     return image;
 }
+
+// Paints only `area` (in the component's pixels), as a window repaints part of itself: into an
+// image of that part alone, whose top left is the area's.
+inline juce::Image paintArea (juce::Component& component, juce::Rectangle<int> area, float scale = 1.0f)
+{
+    const auto device = (area.toFloat() * scale).getSmallestIntegerContainer();
+    juce::Image image (juce::Image::ARGB, device.getWidth(), device.getHeight(), true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    g.setOrigin (-device.getPosition());
+    g.reduceClipRegion (device);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    component.paintEntireComponent (g, true);
+    return image;
+}
 } // namespace probe
