@@ -407,6 +407,26 @@ bool DirectPixels::fillRect (juce::Rectangle<float> area, const RowColours& fill
         return true;
     }
 
+    // A rectangle of whole pixels covers every pixel it shares with a rectangle of the clip whole:
+    // the parts are walked one by one, without the table and its clipping.
+    if (clipList != nullptr && isWholePixels (clipped))
+    {
+        for (const auto& r : *clipList)
+        {
+            const auto part = r.toFloat().getIntersection (clipped);
+
+            if (part.isEmpty())
+                continue;
+
+            if (fill.isSolid())
+                fillRows<true> (part, fill, r);
+            else
+                fillRows<false> (part, fill, r);
+        }
+
+        return true;
+    }
+
     juce::EdgeTable shape (clipped);
     fillEdgeTable (shape, fill);
     return true;

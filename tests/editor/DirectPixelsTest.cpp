@@ -173,10 +173,16 @@ TEST (DirectPixels, FillsGiveTheRenderersPixels)
                                        EXPECT_TRUE (d.fillRect (r, RowColours (juce::ColourGradient::vertical (juce::Colour (0x8c4be3d6), r.getY(), juce::Colour (0x054be3d6), r.getBottom()), t)));
                                } });
             if (scale != 1.5f) // whole pixels only at whole scales
+            {
                 cases.push_back ({ "whole-pixel rectangle, colour", scale, clip,
                                [&] (juce::Graphics& g) { g.setColour (translucent); g.fillRect (juce::Rectangle<int> (4, 2, 40, 60)); },
                                [&] (DirectPixels& d, const juce::AffineTransform&)
                                { EXPECT_TRUE (d.fillRect ({ 4.0f, 2.0f, 40.0f, 60.0f }, RowColours (translucent))); } });
+                cases.push_back ({ "whole-pixel rectangle, gradient", scale, clip,
+                               [&] (juce::Graphics& g) { g.setGradientFill (gradient); g.fillRect (juce::Rectangle<int> (4, 2, 40, 60)); },
+                               [&] (DirectPixels& d, const juce::AffineTransform& t)
+                               { EXPECT_TRUE (d.fillRect ({ 4.0f, 2.0f, 40.0f, 60.0f }, RowColours (gradient, t))); } });
+            }
         }
     }
 
