@@ -42,6 +42,14 @@ struct Wave
     juce::Path path (float width, float height) const
     {
         juce::Path wave;
+        makePath (wave, width, height);
+        return wave;
+    }
+
+    // The same path in `wave`, which keeps its storage from one frame to the next.
+    void makePath (juce::Path& wave, float width, float height) const
+    {
+        wave.clear();
         wave.startNewSubPath (0.0f, height);
 
         for (auto x = 0.0f; x <= width + 8.0f; x += 8.0f)
@@ -50,7 +58,6 @@ struct Wave
 
         wave.lineTo (width + 8.0f, height);
         wave.closeSubPath();
-        return wave;
     }
 
     juce::ColourGradient fill (float height) const
@@ -126,7 +133,9 @@ juce::Rectangle<float> bubbleBounds (int j, float width, float height, float tim
 }
 
 // Bubbles rise from the bottom edge to 20 px above the top, fading in and out on the way.
-void paintBubbles (juce::Graphics& g, float width, float height, float time)
+// fillEllipse (area, colour) draws one, inside a clip of its own size.
+template <typename FillEllipse>
+void paintBubbles (juce::Graphics& g, float width, float height, float time, FillEllipse&& fillEllipse)
 {
     for (int j = 0; j < kNumBubbles; ++j)
     {
@@ -138,8 +147,8 @@ void paintBubbles (juce::Graphics& g, float width, float height, float time)
         if (! g.clipRegionIntersects (bubble.getSmallestIntegerContainer()))
             continue;
 
-        g.setColour (kWhite.withAlpha (0.1f * std::sin (juce::MathConstants<float>::pi * rise)));
-        drawWithin (g, bubble, [&] { g.fillEllipse (bubble); });
+        const auto colour = kWhite.withAlpha (0.1f * std::sin (juce::MathConstants<float>::pi * rise));
+        drawWithin (g, bubble, [&] { fillEllipse (bubble, colour); });
     }
 }
 
@@ -214,7 +223,11 @@ void EditorBackground::paintReference (juce::Graphics& g, juce::Rectangle<int> b
         g.fillPath (wave.path (w, h));
     }
 
-    paintBubbles (g, w, h, time);
+    paintBubbles (g, w, h, time, [&g] (juce::Rectangle<float> area, juce::Colour colour)
+    {
+        g.setColour (colour);
+        g.fillEllipse (area);
+    });
 
     for (const auto& panel : panels)
         drawGlassPanel (g, panel.toFloat(), kPanelCorner);
@@ -250,10 +263,19 @@ bool EditorBackground::paint (juce::Graphics& g, juce::Rectangle<int> bounds, co
 
         if (g.reduceClipRegion (0, wave.firstRowReached(), bounds.getWidth(),
                                 wave.firstRowCovered() - wave.firstRowReached()))
-            fillPath (g, wave.path (w, h), wave.fill (h));
+        {
+            wave.makePath (wavePaths[(size_t) i], w, h);
+            fillPath (g, wavePaths[(size_t) i], wave.fill (h));
+        }
     }
 
-    paintBubbles (g, w, h, time);
+    // As g.fillEllipse draws them.
+    paintBubbles (g, w, h, time, [&g, ellipse = juce::Path()] (juce::Rectangle<float> area, juce::Colour colour) mutable
+    {
+        ellipse.clear();
+        ellipse.addEllipse (area);
+        fillPath (g, ellipse, colour);
+    });
 
     // The panels lie over the moving waves, so they are drawn afresh, as drawGlassPanel draws them.
     // Their sheen fades to nothing 40 px below the top; only the rows above that are filled. (The

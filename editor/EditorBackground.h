@@ -56,5 +56,6 @@ private:
     PixelLayer glow;                 // the glow, centred on x = 0
     PixelLayer base;                 // gradient, glow and the rows every wave covers whole
     std::array<Glass, 3> glass;
+    std::array<juce::Path, 4> wavePaths; // the waves of the last frame, their storage kept
     std::array<PixelLayer, 2> texts; // the title, the version
 };
