@@ -201,14 +201,27 @@ void WaveDisplay::paint (juce::Graphics& g)
         paintPanel (g);
     }
 
+    // Where it can, the cached drawing fills straight into the target's pixels, with the renderer's
+    // own edge tables and arithmetic: the same pixels for less work. The reference drawing goes
+    // through g alone.
+    std::optional<DirectPixels> direct;
+
+    if (cachedDrawing)
+        if (direct.emplace (g); ! *direct)
+            direct.reset();
+
+    auto* pixels = direct ? &*direct : nullptr;
+
     advanceBubbles (time);
-    paintBubbles (g);
-    paintBandBars (g);
-    paintWave (g);
+    paintBubbles (g, pixels);
+    paintBandBars (g, pixels);
+    paintWave (g, pixels);
 
     const auto lowHz = plainValue ("areaLow");
     const auto highHz = plainValue ("areaHigh");
-    paintZone (g, lowHz, highHz);
+    paintZone (g, pixels, lowHz, highHz);
+    direct.reset();
+
     paintReadout (g, lowHz, highHz);
 
     g.setColour (kWhite.withAlpha ((juce::uint8) 18));
@@ -284,7 +297,7 @@ float WaveDisplay::bubbleRise (int index) const
     return rise - std::floor (rise);
 }
 
-void WaveDisplay::paintBubbles (juce::Graphics& g) const
+void WaveDisplay::paintBubbles (juce::Graphics& g, DirectPixels* pixels)
 {
     // Each bubble's place, size and speed come from fixed hashes of its index.
     const auto plot = plotArea();
@@ -298,12 +311,25 @@ void WaveDisplay::paintBubbles (juce::Graphics& g) const
         const auto radius = 0.8f + 1.8f * noiseHash (index + 1.3f);
 
         const juce::Rectangle<float> bubble (x - radius, y - radius, 2.0f * radius, 2.0f * radius);
-        g.setColour (kAccent.withAlpha (0.18f * std::sin (juce::MathConstants<float>::pi * rise)));
-        drawWithin (g, bubble.expanded (0.4f), [&] { g.drawEllipse (bubble, 0.8f); });
+        const auto colour = kAccent.withAlpha (0.18f * std::sin (juce::MathConstants<float>::pi * rise));
+
+        if (pixels != nullptr)
+        {
+            // The ring g.drawEllipse fills for a circle.
+            shape.clear();
+            shape.addEllipse (bubble.expanded (0.4f));
+            shape.addEllipse (bubble.reduced (0.4f));
+            shape.setUsingNonZeroWinding (false);
+            pixels->fillPath (shape, RowColours (colour));
+            continue;
+        }
+
+        g.setColour (colour);
+        g.drawEllipse (bubble, 0.8f);
     }
 }
 
-void WaveDisplay::paintBandBars (juce::Graphics& g) const
+void WaveDisplay::paintBandBars (juce::Graphics& g, DirectPixels* pixels) const
 {
     // The published count never exceeds the published levels; the bound keeps the reads inside them.
     const auto count = std::min (audioProcessor.displayBandCount.load (std::memory_order_relaxed),
@@ -316,13 +342,6 @@ void WaveDisplay::paintBandBars (juce::Graphics& g) const
     const auto bottom = plot.getBottom();
     const auto barWidth = std::max (plot.getWidth() / (float) count * 0.42f, 1.2f);
 
-    // The renderer builds a gradient table and an edge table for every bar; the same pixels come
-    // straight from the bar's rows. The reference drawing goes through g.
-    std::optional<DirectPixels> direct;
-
-    if (cachedDrawing)
-        if (direct.emplace (g); ! *direct)
-            direct.reset();
 
     for (int k = 0; k < count; ++k)
     {
@@ -339,9 +358,11 @@ void WaveDisplay::paintBandBars (juce::Graphics& g) const
                                                              colour.withAlpha ((juce::uint8) 5), bottom);
         const juce::Rectangle<float> bar (x - barWidth / 2.0f, top, barWidth, bottom - top);
 
-        if (direct)
+        // The renderer builds a gradient table and an edge table for every bar; the bar's rows are
+        // filled straight from its coverage instead.
+        if (pixels != nullptr)
         {
-            direct->fillRect (bar, RowColours (gradient, direct->transform()));
+            pixels->fillRect (bar, RowColours (gradient, pixels->transform()));
         }
         else
         {
@@ -354,7 +375,7 @@ void WaveDisplay::paintBandBars (juce::Graphics& g) const
     }
 }
 
-void WaveDisplay::paintWave (juce::Graphics& g)
+void WaveDisplay::paintWave (juce::Graphics& g, DirectPixels* pixels)
 {
     const auto plot = plotArea();
     const auto depth = plainValue ("depth");
@@ -370,8 +391,7 @@ void WaveDisplay::paintWave (juce::Graphics& g)
 
     waveShape.prepare (audioProcessor.displayPhase.load (std::memory_order_relaxed), params);
 
-    // The attenuation the engine gives a band at each position, before the zone and smoothing. The
-    // paths are members only so that their storage is kept from one paint to the next.
+    // The attenuation the engine gives a band at each position, before the zone and smoothing.
     curve.clear();
     curveFill.clear();
 
@@ -404,22 +424,18 @@ void WaveDisplay::paintWave (juce::Graphics& g)
     const auto glowColour = kAccent.withAlpha ((juce::uint8) 46);
     const juce::Colour lineColour (0xffe8fffc);
 
-    // Straight into the target's pixels, with the renderer's own edge tables: the stroke outlines
-    // are made as g.strokePath makes them. The reference drawing goes through g.
-    if (cachedDrawing)
+    if (pixels != nullptr)
     {
-        if (DirectPixels direct (g); direct)
-        {
-            const auto accuracy = g.getInternalContext().getPhysicalPixelScaleFactor();
-            direct.fillPath (curveFill, RowColours (gradient, direct.transform()));
+        // The stroke outlines as g.strokePath makes them.
+        const auto accuracy = g.getInternalContext().getPhysicalPixelScaleFactor();
+        pixels->fillPath (curveFill, RowColours (gradient, pixels->transform()));
 
-            glow.createStrokedPath (strokeOutline, curve, {}, accuracy);
-            direct.fillPath (strokeOutline, RowColours (glowColour));
+        glow.createStrokedPath (shape, curve, {}, accuracy);
+        pixels->fillPath (shape, RowColours (glowColour));
 
-            line.createStrokedPath (strokeOutline, curve, {}, accuracy);
-            direct.fillPath (strokeOutline, RowColours (lineColour));
-            return;
-        }
+        line.createStrokedPath (shape, curve, {}, accuracy);
+        pixels->fillPath (shape, RowColours (lineColour));
+        return;
     }
 
     g.setGradientFill (gradient);
@@ -430,7 +446,7 @@ void WaveDisplay::paintWave (juce::Graphics& g)
     g.strokePath (curve, line);
 }
 
-void WaveDisplay::paintZone (juce::Graphics& g, float lowHz, float highHz) const
+void WaveDisplay::paintZone (juce::Graphics& g, DirectPixels* pixels, float lowHz, float highHz)
 {
     // The edges are not reordered: with areaLow above areaHigh each shade still starts at its own
     // handle, and the two overlap between them.
@@ -451,11 +467,25 @@ void WaveDisplay::paintZone (juce::Graphics& g, float lowHz, float highHz) const
         g.setColour (kCoral.withAlpha ((juce::uint8) 64));
         g.fillRect (x - 1.5f, plot.getY(), 3.0f, plot.getHeight());
 
-        g.setColour (kCoral);
-        g.drawLine (x, plot.getY(), x, plot.getBottom(), 1.0f);
-
+        const juce::Line<float> line (x, plot.getY(), x, plot.getBottom());
         const juce::Rectangle<float> knob (x - 3.5f, plot.getY() - 3.5f, 7.0f, 7.0f);
-        drawWithin (g, knob, [&] { g.fillEllipse (knob); });
+
+        if (pixels != nullptr)
+        {
+            // The paths g.drawLine and g.fillEllipse fill.
+            shape.clear();
+            shape.addLineSegment (line, 1.0f);
+            pixels->fillPath (shape, RowColours (kCoral));
+
+            shape.clear();
+            shape.addEllipse (knob);
+            pixels->fillPath (shape, RowColours (kCoral));
+            continue;
+        }
+
+        g.setColour (kCoral);
+        g.drawLine (line, 1.0f);
+        g.fillEllipse (knob);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <limits>
 
+class DirectPixels;
 class VossmereAudioProcessor;
 
 // The editor's central picture: band bars, the wave they follow, rising bubbles and the frequency
@@ -65,10 +66,10 @@ private:
     void paintPanel (juce::Graphics& g) const;
     void preparePanel (float scale);
     void advanceBubbles (float time);
-    void paintBubbles (juce::Graphics& g) const;
-    void paintBandBars (juce::Graphics& g) const;
-    void paintWave (juce::Graphics& g);
-    void paintZone (juce::Graphics& g, float lowHz, float highHz) const;
+    void paintBubbles (juce::Graphics& g, DirectPixels* pixels);
+    void paintBandBars (juce::Graphics& g, DirectPixels* pixels) const;
+    void paintWave (juce::Graphics& g, DirectPixels* pixels);
+    void paintZone (juce::Graphics& g, DirectPixels* pixels, float lowHz, float highHz);
     void paintReadout (juce::Graphics& g, float lowHz, float highHz) const;
 
     VossmereAudioProcessor& audioProcessor;
@@ -91,8 +92,9 @@ private:
     juce::Rectangle<int> panelBounds;
     float panelScale = 0.0f;
 
-    // The wave curve, its filled area and a stroke's outline, rebuilt at every paint.
-    juce::Path curve, curveFill, strokeOutline;
+    // The wave curve, its filled area, and a shape to fill (a stroke's outline, a bubble), made
+    // afresh at every paint; members only so that their storage is kept.
+    juce::Path curve, curveFill, shape;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveDisplay)
 };
