@@ -1,8 +1,12 @@
 #include "editor/PresetBar.h"
 
+#include "editor/DirectPixels.h"
 #include "editor/Palette.h"
 #include "engine/VossmereAudioProcessor.h"
 #include "presets/PresetFolder.h"
+
+#include <optional>
+#include <vector>
 
 namespace
 {
@@ -30,6 +34,47 @@ constexpr int kRandomId = 1002;
 // the menu (stepping still reaches them).
 constexpr int kMaxMenuFiles = kSaveId - kFirstFileId;
 
+// Draws each piece through Graphics as it comes: the plain drawing.
+struct GraphicsCanvas
+{
+    juce::Graphics& g;
+
+    void fill (const juce::Path& path, juce::Colour colour, const juce::AffineTransform& transform = {})
+    {
+        g.setColour (colour);
+        g.fillPath (path, transform);
+    }
+
+    void stroke (const juce::Path& path, const juce::PathStrokeType& type, juce::Colour colour,
+                 const juce::AffineTransform& transform = {})
+    {
+        g.setColour (colour);
+        g.strokePath (path, type, transform);
+    }
+
+    void text (const juce::String& text, juce::Rectangle<float> area, const juce::Font& font, juce::Colour colour)
+    {
+        g.setColour (colour);
+        g.setFont (font);
+        g.drawText (text, area, juce::Justification::centred, true);
+    }
+};
+
+// What Graphics::fillRoundedRectangle, drawRoundedRectangle and fillEllipse fill or stroke.
+juce::Path roundedRectangle (juce::Rectangle<float> area, float cornerSize)
+{
+    juce::Path path;
+    path.addRoundedRectangle (area, cornerSize);
+    return path;
+}
+
+juce::Path ellipse (juce::Rectangle<float> area)
+{
+    juce::Path path;
+    path.addEllipse (area);
+    return path;
+}
+
 juce::Path chevron (juce::Point<float> centre, float direction)
 {
     juce::Path path;
@@ -40,9 +85,104 @@ juce::Path chevron (juce::Point<float> centre, float direction)
 }
 } // namespace
 
+// The bar as it was last drawn, for one state and one place in the target's pixels: each solid
+// piece kept as the edge table the renderer builds for it, the texts as they go through Graphics.
+// The bar is translucent over a background that moves, so it is blended afresh at every paint; only
+// the shapes are not made again.
+struct PresetBar::KeptPicture
+{
+    struct Piece
+    {
+        std::optional<juce::EdgeTable> shape; // none for a text
+        juce::Path path;                      // what the shape was made from, filled with `transform`
+        juce::AffineTransform transform;
+        juce::Colour colour;
+        juce::String text;
+        juce::Rectangle<float> area;
+        const juce::Font* font = nullptr;
+    };
+
+    // What the pieces depend on.
+    struct Key
+    {
+        juce::AffineTransform transform;
+        float pixelScale;
+        juce::Rectangle<int> bounds;
+        int hoverZone, diceFace;
+        float flash;
+        juce::String name;
+
+        bool operator== (const Key& o) const
+        {
+            return transform == o.transform && pixelScale == o.pixelScale && bounds == o.bounds
+                && hoverZone == o.hoverZone && diceFace == o.diceFace && flash == o.flash && name == o.name;
+        }
+    };
+
+    explicit KeptPicture (const Key& k)
+        : key (k), within (k.bounds.toFloat().transformedBy (k.transform).getSmallestIntegerContainer())
+    {
+    }
+
+    // The canvas side: what Graphics would fill, kept.
+    void fill (const juce::Path& path, juce::Colour colour, const juce::AffineTransform& transform = {})
+    {
+        if (! path.isEmpty())
+            pieces.push_back ({ juce::EdgeTable (within, path, transform.followedBy (key.transform)), path, transform,
+                                colour, {}, {}, nullptr });
+    }
+
+    void stroke (const juce::Path& path, const juce::PathStrokeType& type, juce::Colour colour,
+                 const juce::AffineTransform& transform = {})
+    {
+        juce::Path outline;
+        type.createStrokedPath (outline, path, transform, key.pixelScale);
+        fill (outline, colour);
+    }
+
+    void text (const juce::String& text, juce::Rectangle<float> area, const juce::Font& font, juce::Colour colour)
+    {
+        pieces.push_back ({ std::nullopt, {}, {}, colour, text, area, &font });
+    }
+
+    void paint (juce::Graphics& g, DirectPixels& pixels) const
+    {
+        GraphicsCanvas through { g };
+
+        const auto clip = pixels.clipBounds();
+
+        for (const auto& piece : pieces)
+        {
+            if (! piece.shape.has_value())
+            {
+                through.text (piece.text, piece.area, *piece.font, piece.colour);
+            }
+            else if (const auto bounds = piece.shape->getMaximumBounds(); bounds.intersects (clip))
+            {
+                // The renderer ends a shape that a clip's right edge cuts 1/256 px short of that edge,
+                // so such a shape goes through Graphics.
+                if (bounds.getRight() > clip.getRight())
+                {
+                    through.fill (piece.path, piece.colour, piece.transform);
+                    continue;
+                }
+
+                auto clipped = *piece.shape;
+                pixels.fillEdgeTable (clipped, RowColours (piece.colour));
+            }
+        }
+    }
+
+    const Key key;
+    const juce::Rectangle<int> within;
+    std::vector<Piece> pieces;
+};
+
 PresetBar::PresetBar (VossmereAudioProcessor& processor)
     : audioProcessor (processor),
-      displayedName (processor.presetManager.getCurrentPresetName())
+      displayedName (processor.presetManager.getCurrentPresetName()),
+      nameFont (makeFont (11.5f, true, 0.03f)),
+      saveFont (makeFont (9.5f, true, 0.15f))
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
@@ -187,44 +327,37 @@ void PresetBar::rollDice()
     refresh();
 }
 
-void PresetBar::drawButtonBackground (juce::Graphics& g, juce::Rectangle<int> bounds, bool hover, bool accent)
+template <typename Canvas>
+void PresetBar::drawButtonBackground (Canvas& canvas, juce::Rectangle<int> bounds, bool hover, bool accent) const
 {
     const auto r = bounds.toFloat().reduced (0.5f);
     const auto corner = r.getHeight() / 2.0f;
 
-    g.setColour (kWhite.withAlpha (hover ? 0.09f : 0.045f));
-    g.fillRoundedRectangle (r, corner);
-
-    if (accent)
-        g.setColour (kAccent.withAlpha (hover ? 0.9f : 0.5f));
-    else
-        g.setColour (kWhite.withAlpha (hover ? 0.2f : 0.1f));
-
-    g.drawRoundedRectangle (r, corner, 1.0f);
+    canvas.fill (roundedRectangle (r, corner), kWhite.withAlpha (hover ? 0.09f : 0.045f));
+    canvas.stroke (roundedRectangle (r, corner), juce::PathStrokeType (1.0f),
+                   accent ? kAccent.withAlpha (hover ? 0.9f : 0.5f) : kWhite.withAlpha (hover ? 0.2f : 0.1f));
 }
 
-void PresetBar::paint (juce::Graphics& g)
+template <typename Canvas>
+void PresetBar::drawPieces (Canvas& canvas) const
 {
     for (const auto& [zone, direction, bounds] : { std::tuple { 1, -1.0f, prevBounds }, std::tuple { 3, 1.0f, nextBounds } })
     {
         const auto hover = hoverZone == zone;
-        drawButtonBackground (g, bounds, hover, false);
-        g.setColour (hover ? kWhite : kAccent);
-        g.strokePath (chevron (bounds.getCentre().toFloat(), direction),
-                      juce::PathStrokeType (1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        drawButtonBackground (canvas, bounds, hover, false);
+        canvas.stroke (chevron (bounds.getCentre().toFloat(), direction),
+                       juce::PathStrokeType (1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded),
+                       hover ? kWhite : kAccent);
     }
 
-    g.setColour (juce::Colour (0xaa020a0e));
-    g.fillRoundedRectangle (nameBounds.toFloat(), 5.0f);
-    g.setColour (hoverZone == 2 ? kAccent.withAlpha (0.7f) : kWhite.withAlpha (0.1f));
-    g.drawRoundedRectangle (nameBounds.toFloat().reduced (0.5f), 5.0f, 1.0f);
+    canvas.fill (roundedRectangle (nameBounds.toFloat(), 5.0f), juce::Colour (0xaa020a0e));
+    canvas.stroke (roundedRectangle (nameBounds.toFloat().reduced (0.5f), 5.0f), juce::PathStrokeType (1.0f),
+                   hoverZone == 2 ? kAccent.withAlpha (0.7f) : kWhite.withAlpha (0.1f));
 
-    g.setColour (kWhite);
-    g.setFont (makeFont (11.5f, true, 0.03f));
-    g.drawText (displayedName,
-                juce::Rectangle<int> (nameBounds.getX() + 12, nameBounds.getY(),
-                                      juce::jmax (0, nameBounds.getWidth() - 36), nameBounds.getHeight()),
-                juce::Justification::centred, true);
+    canvas.text (displayedName,
+                 juce::Rectangle<int> (nameBounds.getX() + 12, nameBounds.getY(), juce::jmax (0, nameBounds.getWidth() - 36),
+                                       nameBounds.getHeight()).toFloat(),
+                 nameFont, kWhite);
 
     const auto ax = (float) (nameBounds.getRight() - 12);
     const auto cy = nameBounds.toFloat().getCentreY();
@@ -232,14 +365,11 @@ void PresetBar::paint (juce::Graphics& g)
     mark.startNewSubPath (ax - 3.0f, cy - 1.5f);
     mark.lineTo (ax, cy + 1.5f);
     mark.lineTo (ax + 3.0f, cy - 1.5f);
-    g.setColour (kMuted);
-    g.strokePath (mark, juce::PathStrokeType (1.2f));
+    canvas.stroke (mark, juce::PathStrokeType (1.2f), kMuted);
 
     const auto saveHover = hoverZone == 4;
-    drawButtonBackground (g, saveBounds, saveHover, true);
-    g.setColour (saveHover ? kWhite : kAccent);
-    g.setFont (makeFont (9.5f, true, 0.15f));
-    g.drawText ("SAVE", saveBounds.toFloat(), juce::Justification::centred, true);
+    drawButtonBackground (canvas, saveBounds, saveHover, true);
+    canvas.text ("SAVE", saveBounds.toFloat(), saveFont, saveHover ? kWhite : kAccent);
 
     const auto diceHover = hoverZone == 5;
     const auto centre = diceBounds.toFloat().getCentre();
@@ -248,20 +378,39 @@ void PresetBar::paint (juce::Graphics& g)
 
     juce::Path body;
     body.addRoundedRectangle (centre.x - s / 2.0f, centre.y - s / 2.0f, s, s, 4.0f);
-    g.setColour (kCoral.withAlpha (diceHover ? 0.35f : 0.18f));
-    g.fillPath (body, turn);
-    g.setColour (diceHover ? kCoral : kCoral.withAlpha (0.8f));
-    g.strokePath (body, juce::PathStrokeType (1.3f), turn);
-
-    g.setColour (kWhite);
+    canvas.fill (body, kCoral.withAlpha (diceHover ? 0.35f : 0.18f), turn);
+    canvas.stroke (body, juce::PathStrokeType (1.3f), diceHover ? kCoral : kCoral.withAlpha (0.8f), turn);
 
     for (int i = 0; i < diceFace; ++i)
     {
         const auto* pip = kDicePips[diceFace][i];
         const auto p = juce::Point<float> (centre.x + 0.26f * s * pip[0], centre.y + 0.26f * s * pip[1])
                            .transformedBy (turn);
-        g.fillEllipse (p.x - 1.4f, p.y - 1.4f, 2.8f, 2.8f);
+        canvas.fill (ellipse ({ p.x - 1.4f, p.y - 1.4f, 2.8f, 2.8f }), kWhite);
     }
+}
+
+void PresetBar::paint (juce::Graphics& g)
+{
+    // Drawn again whenever something under the translucent bar moves (a bubble rising, the glow),
+    // so its shapes are kept and only blended afresh.
+    if (DirectPixels pixels { g }; cachedDrawing && pixels)
+    {
+        const KeptPicture::Key key { pixels.transform(), g.getInternalContext().getPhysicalPixelScaleFactor(),
+                                     getLocalBounds(), hoverZone, diceFace, flash, displayedName };
+
+        if (kept == nullptr || ! (kept->key == key))
+        {
+            kept = std::make_unique<KeptPicture> (key);
+            drawPieces (*kept);
+        }
+
+        kept->paint (g, pixels);
+        return;
+    }
+
+    GraphicsCanvas canvas { g };
+    drawPieces (canvas);
 }
 
 juce::PopupMenu PresetBar::buildPresetMenu (const juce::Array<juce::File>& files) const

@@ -66,8 +66,20 @@ public:
     float getFlash() const noexcept { return flash; }
     int getDiceFace() const noexcept { return diceFace; }
 
+    // Off, every paint draws the bar through its Graphics, keeping nothing: the reference the kept
+    // drawing is tested against. On by default.
+    void setCachedDrawing (bool shouldCache) noexcept { cachedDrawing = shouldCache; }
+
 private:
-    void drawButtonBackground (juce::Graphics& g, juce::Rectangle<int> bounds, bool hover, bool accent);
+    struct KeptPicture;
+
+    // The bar's drawing, piece by piece in order, onto a canvas that draws through Graphics or keeps
+    // what it would draw.
+    template <typename Canvas>
+    void drawPieces (Canvas& canvas) const;
+
+    template <typename Canvas>
+    void drawButtonBackground (Canvas& canvas, juce::Rectangle<int> bounds, bool hover, bool accent) const;
 
     VossmereAudioProcessor& audioProcessor;
     juce::Rectangle<int> prevBounds, nameBounds, nextBounds, saveBounds, diceBounds;
@@ -75,6 +87,9 @@ private:
     juce::String displayedName;
     float flash = 0.0f;
     int diceFace = 5;
+    const juce::Font nameFont, saveFont;
+    bool cachedDrawing = true;
+    std::unique_ptr<KeptPicture> kept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBar)
 };

@@ -283,6 +283,7 @@ void VossmereAudioProcessorEditor::setCachedDrawing (bool shouldCache)
     cachedDrawing = shouldCache;
     look.setCachedDrawing (shouldCache);
     waveDisplay.setCachedDrawing (shouldCache);
+    presetBar.setCachedDrawing (shouldCache);
 
     // Texts keep their picture in an image (JUCE's own buffering), drawn again only when they
     // repaint themselves: the knobs' captions and value boxes, and the MOD captions.

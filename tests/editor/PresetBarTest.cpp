@@ -702,3 +702,67 @@ TEST_F (PresetBarTest, UnrolledDiceShowsFiveUprightPips)
         EXPECT_FALSE (isPip (385.0f + spacing * (float) px, 13.0f)) << px;
 }
 } // namespace
+
+namespace
+{
+// The bar as its paint draws it, kept shapes or not, over an uneven translucent backdrop: cut by a
+// clip now and then, as a bubble rising under it repaints a corner of it.
+juce::Image paintBar (PresetBar& bar, bool cached, float scale, juce::Rectangle<int> clip)
+{
+    juce::Image image (juce::Image::ARGB, juce::roundToInt (400 * scale), juce::roundToInt (26 * scale), true,
+                       juce::SoftwareImageType());
+    juce::Graphics g (image);
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff04121a), 0.0f, 0.0f, juce::Colour (0x801a7f99),
+                                             (float) image.getWidth(), (float) image.getHeight(), false));
+    g.fillAll();
+    g.addTransform (juce::AffineTransform::scale (scale));
+    g.reduceClipRegion (clip);
+    bar.setCachedDrawing (cached);
+    bar.paint (g);
+    return image;
+}
+} // namespace
+
+// Every state the bar shows (each zone hovered, the dice turning, another face, a long name) gives
+// the plain drawing's pixels, at 1x and HiDPI, whole and through a small clip; also when the state
+// changes between paints and the kept shapes must follow.
+TEST_F (PresetBarTest, KeptDrawingGivesThePlainDrawingsPixels)
+{
+    const auto hoverAt = [this] (int zone)
+    {
+        const auto centre = zone == 0 ? juce::Point<int> (27, 13) : bar->getZoneBounds (zone).getCentre();
+        bar->mouseMove (probe::mouseAt (*bar, (float) centre.x, (float) centre.y));
+    };
+
+    const std::pair<const char*, std::function<void()>> states[] {
+        { "still", [&] { hoverAt (0); } },
+        { "previous hovered", [&] { hoverAt (1); } },
+        { "name hovered", [&] { hoverAt (2); } },
+        { "next hovered", [&] { hoverAt (3); } },
+        { "SAVE hovered", [&] { hoverAt (4); } },
+        { "dice hovered", [&] { hoverAt (5); } },
+        { "dice rolled", [&] { hoverAt (0); bar->rollDice(); } },
+        { "dice turning", [&] { for (int i = 0; i < 5; ++i) bar->refresh(); } },
+        { "long name", [&] { presets().setCurrentPresetName ("A preset name far too long for the box it is shown in"); bar->refresh(); } },
+    };
+
+    for (const auto& [name, enter] : states)
+    {
+        enter();
+
+        for (const auto scale : { 1.0f, 2.0f })
+            for (const auto clip : { bar->getLocalBounds(), juce::Rectangle<int> (20, 9, 7, 6),
+                                     juce::Rectangle<int> (373, 1, 9, 14) })
+            {
+                const auto expected = paintBar (*bar, false, scale, clip);
+                const auto actual = paintBar (*bar, true, scale, clip);
+                int differing = 0;
+
+                for (int y = 0; y < expected.getHeight(); ++y)
+                    for (int x = 0; x < expected.getWidth(); ++x)
+                        differing += expected.getPixelAt (x, y) != actual.getPixelAt (x, y) ? 1 : 0;
+
+                EXPECT_EQ (differing, 0) << name << ", scale " << scale << ", clip " << clip.toString();
+            }
+    }
+}
