@@ -538,9 +538,17 @@ bool DirectPixels::drawImage (const juce::Image& image, const juce::AffineTransf
     if (((tx | ty) & 224) != 0)
         return false;
 
-    tx = (tx + 128) >> 8;
-    ty = (ty + 128) >> 8;
+    return drawImageAt (image, { (tx + 128) >> 8, (ty + 128) >> 8 });
+}
 
+bool DirectPixels::drawImageAt (const juce::Image& image, juce::Point<int> position)
+{
+    jassert (usable);
+
+    if (image.getFormat() != juce::Image::ARGB && image.getFormat() != juce::Image::RGB)
+        return false;
+
+    const auto tx = position.x, ty = position.y;
     const auto area = juce::Rectangle<int> (tx, ty, image.getWidth(), image.getHeight())
                           .getIntersection (target.getBounds());
     const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);

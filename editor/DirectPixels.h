@@ -90,6 +90,9 @@ public:
     // or is not ARGB or RGB, and nothing was drawn: draw through g then.
     bool drawImage (const juce::Image& image, const juce::AffineTransform& imageToG);
 
+    // The same for an image whose top left pixel lands on the target pixel `position`.
+    bool drawImageAt (const juce::Image& image, juce::Point<int> position);
+
     // What g gives for a shape already in target pixels (an edge table the caller built or kept),
     // through g's clip; the shape is clipped in place.
     void fillEdgeTable (juce::EdgeTable& shape, const RowColours& fill);
