@@ -191,16 +191,6 @@ void WaveDisplay::paint (juce::Graphics& g)
 {
     const auto time = timeSeconds();
 
-    if (cachedDrawing)
-    {
-        preparePanel (g.getInternalContext().getPhysicalPixelScaleFactor());
-        panelLayer.paint (g);
-    }
-    else
-    {
-        paintPanel (g);
-    }
-
     // Where it can, the cached drawing fills straight into the target's pixels, with the renderer's
     // own edge tables and arithmetic: the same pixels for less work. The reference drawing goes
     // through g alone.
@@ -212,6 +202,16 @@ void WaveDisplay::paint (juce::Graphics& g)
 
     auto* pixels = direct ? &*direct : nullptr;
 
+    if (pixels != nullptr)
+    {
+        preparePanel (pixels->transform(), g.getInternalContext().getPhysicalPixelScaleFactor());
+        pixels->drawImageAt (panelImage, panelPosition);
+    }
+    else
+    {
+        paintPanel (g);
+    }
+
     advanceBubbles (time);
     paintBubbles (g, pixels);
     paintBandBars (g, pixels);
@@ -220,16 +220,21 @@ void WaveDisplay::paint (juce::Graphics& g)
     const auto lowHz = plainValue ("areaLow");
     const auto highHz = plainValue ("areaHigh");
     paintZone (g, pixels, lowHz, highHz);
-    direct.reset();
 
+    // The border lies apart from the readout, inside the plot, so it can go first.
+    const auto borderColour = kWhite.withAlpha ((juce::uint8) 18);
+
+    if (pixels != nullptr)
+        pixels->fillPath (border, RowColours (borderColour));
+
+    direct.reset();
     paintReadout (g, lowHz, highHz);
 
-    g.setColour (kWhite.withAlpha ((juce::uint8) 18));
-
-    if (cachedDrawing)
-        g.fillPath (border);
-    else
+    if (pixels == nullptr)
+    {
+        g.setColour (borderColour);
         g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (0.5f), 10.0f, 1.0f);
+    }
 }
 
 void WaveDisplay::paintPanel (juce::Graphics& g) const
@@ -258,18 +263,40 @@ void WaveDisplay::paintPanel (juce::Graphics& g) const
                     juce::Justification::centred, true);
 }
 
-void WaveDisplay::preparePanel (float scale)
+void WaveDisplay::preparePanel (const juce::AffineTransform& toTarget, float scale)
 {
-    if (! panelLayer.isNull() && panelScale == scale && panelBounds == getLocalBounds())
+    // The panel is drawn in the target's own pixel grid, so it goes back one to one, never
+    // resampled, at any display scale. It serves again wherever the display moves by whole target
+    // pixels; a new size, scale or place within a pixel makes it again.
+    const auto shift = juce::Point<float> (toTarget.getTranslationX() - panelTransform.getTranslationX(),
+                                           toTarget.getTranslationY() - panelTransform.getTranslationY());
+    const auto sameGrid = toTarget.mat00 == panelTransform.mat00 && toTarget.mat01 == panelTransform.mat01
+                       && toTarget.mat10 == panelTransform.mat10 && toTarget.mat11 == panelTransform.mat11
+                       && shift.x == std::round (shift.x) && shift.y == std::round (shift.y)
+                       && std::abs (shift.x) < 1.0e6f && std::abs (shift.y) < 1.0e6f;
+
+    if (panelImage.isValid() && sameGrid && panelBounds == getLocalBounds())
+    {
+        panelPosition = panelArea.getPosition() + shift.toInt();
         return;
+    }
 
-    panelScale = scale;
+    panelTransform = toTarget;
     panelBounds = getLocalBounds();
-    panelLayer = PixelLayer (panelBounds, scale, false, [this] (juce::Graphics& g) { paintPanel (g); });
+    panelArea = panelBounds.toFloat().transformedBy (toTarget).getSmallestIntegerContainer();
+    panelPosition = panelArea.getPosition();
+    panelImage = juce::Image (juce::Image::ARGB, juce::jmax (1, panelArea.getWidth()), juce::jmax (1, panelArea.getHeight()),
+                              true, juce::SoftwareImageType());
 
+    {
+        juce::Graphics layer (panelImage);
+        layer.addTransform (toTarget.translated ((float) -panelArea.getX(), (float) -panelArea.getY()));
+        paintPanel (layer);
+    }
+
+    // The outline g.drawRoundedRectangle fills.
     juce::Path edge;
     edge.addRoundedRectangle (panelBounds.toFloat().reduced (0.5f), 10.0f);
-    border.clear();
     juce::PathStrokeType (1.0f).createStrokedPath (border, edge, {}, scale);
 }
 

@@ -2,7 +2,6 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "editor/PixelLayer.h"
 #include "engine/WaveShape.h"
 
 #include <limits>
@@ -64,7 +63,7 @@ private:
     void endGestures (int mode);
 
     void paintPanel (juce::Graphics& g) const;
-    void preparePanel (float scale);
+    void preparePanel (const juce::AffineTransform& toTarget, float scale);
     void advanceBubbles (float time);
     void paintBubbles (juce::Graphics& g, DirectPixels* pixels);
     void paintBandBars (juce::Graphics& g, DirectPixels* pixels) const;
@@ -85,12 +84,14 @@ private:
     double loudnessRise = 0.0;                                 // in plot heights, wrapped into [0, 1)
 
     // The panel, its grid and frequency labels, and the border's outline never move: they are made
-    // once per size and scale.
+    // once per size, scale and place within a target pixel. The panel is kept in target pixels.
     bool cachedDrawing = true;
-    PixelLayer panelLayer;
-    juce::Path border;
+    juce::Image panelImage;
+    juce::AffineTransform panelTransform;      // from the display to the target, when it was made
+    juce::Rectangle<int> panelArea;            // the target pixels it covered then
+    juce::Point<int> panelPosition;            // where it goes in this paint's target
     juce::Rectangle<int> panelBounds;
-    float panelScale = 0.0f;
+    juce::Path border;
 
     // The wave curve, its filled area, and a shape to fill (a stroke's outline, a bubble), made
     // afresh at every paint; members only so that their storage is kept.

@@ -494,3 +494,55 @@ TEST_F (WaveDisplayTest, AtASteadyLevelBubblesRiseWithTheClock)
         }
     }
 }
+
+// The cached drawing (the panel kept in target pixels, the fills straight into them) against the
+// reference drawing, where the editor places the display: at fractional display scales the display's
+// origin falls inside a target pixel. Bars of many heights, a zone with both shades, and a clip that
+// cuts through the display, as a partial repaint's would.
+TEST_F (WaveDisplayTest, CachedDrawingMatchesTheReferenceAtAnyScale)
+{
+    probe::PinnedClock clock (12.3f);
+
+    for (int k = 0; k < 64; ++k)
+        processor.bandLevels[(size_t) k] = k % 9 == 0 ? 0.0f : std::pow (10.0f, (float) ((k * 37) % 80 - 70) / 20.0f + 0.013f * (float) k);
+
+    set ("areaLow", 180.0f);
+    set ("areaHigh", 6000.0f);
+
+    const auto paintAt = [&] (float scale, bool cached, bool partly)
+    {
+        juce::Image image (juce::Image::ARGB, juce::roundToInt (520.0f * scale), juce::roundToInt (300.0f * scale), true,
+                           juce::SoftwareImageType());
+        juce::Graphics g (image);
+        g.fillAll (juce::Colour (0xff183040));
+        g.addTransform (juce::AffineTransform::scale (scale));
+        g.setOrigin ({ 82, 74 });
+
+        juce::RectangleList<int> clip ({ 0, 0, 420, partly ? 150 : 208 });
+
+        if (partly)
+            clip.add ({ 200, 150, 220, 58 });
+
+        g.reduceClipRegion (clip);
+        display.setCachedDrawing (cached);
+        display.paint (g);
+        return image;
+    };
+
+    for (const auto scale : { 1.0f, 1.25f, 1.5f, 1.75f, 2.0f })
+        for (const auto partly : { false, true })
+        {
+            const auto cached = paintAt (scale, true, partly);
+            const auto reference = paintAt (scale, false, partly);
+            int largest = 0;
+
+            for (int y = 0; y < cached.getHeight(); ++y)
+                for (int x = 0; x < cached.getWidth(); ++x)
+                {
+                    const auto a = cached.getPixelAt (x, y), b = reference.getPixelAt (x, y);
+                    largest = std::max ({ largest, channelDifference (a, b), std::abs (a.getAlpha() - b.getAlpha()) });
+                }
+
+            EXPECT_LE (largest, 2) << "scale " << scale << (partly ? ", partly clipped" : "");
+        }
+}
