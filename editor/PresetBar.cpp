@@ -5,6 +5,7 @@
 #include "engine/VossmereAudioProcessor.h"
 #include "presets/PresetFolder.h"
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -85,27 +86,32 @@ juce::Path chevron (juce::Point<float> centre, float direction)
 }
 } // namespace
 
-// The bar as it was last drawn, for one state and one place in the target's pixels: each solid
-// piece kept as the edge table the renderer builds for it, the texts as they go through Graphics.
-// The bar is translucent over a background that moves, so it is blended afresh at every paint; only
-// the shapes are not made again.
+// The bar as it was last drawn, for one state: each solid piece kept as the path Graphics would
+// fill (strokes already made into outlines), the texts as they go through Graphics. The bar is
+// translucent over a background that moves, so it is blended afresh at every paint.
+//
+// The renderer builds a shape's edge table over the clip's bounds, and ends a shape 1/256 px short
+// of their right edge; where a bubble repaints a few pixels of the bar, a piece it touches is built
+// that way over those pixels. Where the whole bar is repainted, the pieces' edge tables are kept
+// for the place the bar has in the target's pixels (which moves with the area a window repaints).
 struct PresetBar::KeptPicture
 {
     struct Piece
     {
-        std::optional<juce::EdgeTable> shape; // none for a text
-        juce::Path path;                      // what the shape was made from, filled with `transform`
-        juce::AffineTransform transform;
+        juce::Path path;                 // empty for a text
+        juce::AffineTransform transform; // from the bar's coordinates, before g's
         juce::Colour colour;
         juce::String text;
         juce::Rectangle<float> area;
         const juce::Font* font = nullptr;
+        std::optional<juce::EdgeTable> table; // for `tablesTransform`, when made
+        juce::Rectangle<int> reach;           // what the table can touch
     };
 
-    // What the pieces depend on.
+    // What the pieces depend on: the state, and g's scale, but not where the bar is.
     struct Key
     {
-        juce::AffineTransform transform;
+        std::array<float, 4> scale;
         float pixelScale;
         juce::Rectangle<int> bounds;
         int hoverZone, diceFace;
@@ -114,22 +120,25 @@ struct PresetBar::KeptPicture
 
         bool operator== (const Key& o) const
         {
-            return transform == o.transform && pixelScale == o.pixelScale && bounds == o.bounds
-                && hoverZone == o.hoverZone && diceFace == o.diceFace && flash == o.flash && name == o.name;
+            return scale == o.scale && pixelScale == o.pixelScale && bounds == o.bounds && hoverZone == o.hoverZone
+                && diceFace == o.diceFace && flash == o.flash && name == o.name;
         }
     };
 
-    explicit KeptPicture (const Key& k)
-        : key (k), within (k.bounds.toFloat().transformedBy (k.transform).getSmallestIntegerContainer())
+    static Key keyOf (const PresetBar& bar, juce::Graphics& g, const juce::AffineTransform& toTarget)
     {
+        return { { toTarget.mat00, toTarget.mat01, toTarget.mat10, toTarget.mat11 },
+                 g.getInternalContext().getPhysicalPixelScaleFactor(), bar.getLocalBounds(), bar.hoverZone,
+                 bar.diceFace, bar.flash, bar.displayedName };
     }
+
+    explicit KeptPicture (const Key& k) : key (k) {}
 
     // The canvas side: what Graphics would fill, kept.
     void fill (const juce::Path& path, juce::Colour colour, const juce::AffineTransform& transform = {})
     {
         if (! path.isEmpty())
-            pieces.push_back ({ juce::EdgeTable (within, path, transform.followedBy (key.transform)), path, transform,
-                                colour, {}, {}, nullptr });
+            pieces.push_back ({ path, transform, colour, {}, {}, nullptr, std::nullopt, {} });
     }
 
     void stroke (const juce::Path& path, const juce::PathStrokeType& type, juce::Colour colour,
@@ -142,40 +151,63 @@ struct PresetBar::KeptPicture
 
     void text (const juce::String& text, juce::Rectangle<float> area, const juce::Font& font, juce::Colour colour)
     {
-        pieces.push_back ({ std::nullopt, {}, {}, colour, text, area, &font });
+        pieces.push_back ({ {}, {}, colour, text, area, &font, std::nullopt, {} });
     }
 
-    void paint (juce::Graphics& g, DirectPixels& pixels) const
+    void paint (juce::Graphics& g, DirectPixels& pixels)
     {
         GraphicsCanvas through { g };
-
+        const auto& toTarget = pixels.transform();
         const auto clip = pixels.clipBounds();
+        const auto bar = key.bounds.toFloat().transformedBy (toTarget).getSmallestIntegerContainer();
 
-        for (const auto& piece : pieces)
+        if (! tablesTransform.has_value() || *tablesTransform != toTarget)
         {
-            if (! piece.shape.has_value())
+            if (clip.contains (bar))
+            {
+                for (auto& piece : pieces)
+                    if (! piece.path.isEmpty())
+                    {
+                        const auto t = piece.transform.followedBy (toTarget);
+                        piece.table.emplace (bar, piece.path, t);
+                        piece.reach = piece.path.getBoundsTransformed (t).getSmallestIntegerContainer();
+                    }
+
+                tablesTransform = toTarget;
+            }
+        }
+
+        const auto tablesHere = tablesTransform.has_value() && *tablesTransform == toTarget;
+
+        for (auto& piece : pieces)
+        {
+            if (piece.path.isEmpty())
             {
                 through.text (piece.text, piece.area, *piece.font, piece.colour);
+                continue;
             }
-            else if (const auto bounds = piece.shape->getMaximumBounds(); bounds.intersects (clip))
-            {
-                // The renderer ends a shape that a clip's right edge cuts 1/256 px short of that edge,
-                // so such a shape goes through Graphics.
-                if (bounds.getRight() > clip.getRight())
-                {
-                    through.fill (piece.path, piece.colour, piece.transform);
-                    continue;
-                }
 
-                auto clipped = *piece.shape;
+            if (tablesHere && clip.contains (piece.reach)
+                && (clip.getRight() > piece.reach.getRight() || clip.getRight() == bar.getRight()))
+            {
+                auto clipped = *piece.table;
+                pixels.fillEdgeTable (clipped, RowColours (piece.colour));
+                continue;
+            }
+
+            const auto t = piece.transform.followedBy (toTarget);
+
+            if (piece.path.getBoundsTransformed (t).getSmallestIntegerContainer().intersects (clip))
+            {
+                juce::EdgeTable clipped (clip, piece.path, t);
                 pixels.fillEdgeTable (clipped, RowColours (piece.colour));
             }
         }
     }
 
     const Key key;
-    const juce::Rectangle<int> within;
     std::vector<Piece> pieces;
+    std::optional<juce::AffineTransform> tablesTransform;
 };
 
 PresetBar::PresetBar (VossmereAudioProcessor& processor)
@@ -396,8 +428,7 @@ void PresetBar::paint (juce::Graphics& g)
     // so its shapes are kept and only blended afresh.
     if (DirectPixels pixels { g }; cachedDrawing && pixels)
     {
-        const KeptPicture::Key key { pixels.transform(), g.getInternalContext().getPhysicalPixelScaleFactor(),
-                                     getLocalBounds(), hoverZone, diceFace, flash, displayedName };
+        const auto key = KeptPicture::keyOf (*this, g, pixels.transform());
 
         if (kept == nullptr || ! (kept->key == key))
         {
