@@ -1,13 +1,42 @@
 #include "editor/LiquidMeter.h"
 
+#include "editor/DirectPixels.h"
 #include "editor/Palette.h"
+
+namespace
+{
+const juce::Colour wellColour { 0xff03090d };
+const juce::Colour outlineColour = kWhite.withAlpha ((juce::uint8) 26);
+
+// The meter's shapes, as Graphics fills and strokes them.
+struct MeterShapes
+{
+    explicit MeterShapes (juce::Rectangle<int> localBounds)
+        : bounds (localBounds.toFloat().reduced (0.5f)), corner (bounds.getWidth() / 2.0f), inner (bounds.reduced (1.5f))
+    {
+        well.addRoundedRectangle (bounds, corner);
+        innerShape.addRoundedRectangle (inner, corner - 1.5f);
+    }
+
+    juce::Path outline (float pixelScale) const
+    {
+        juce::Path stroke;
+        juce::PathStrokeType (1.0f).createStrokedPath (stroke, well, {}, pixelScale);
+        return stroke;
+    }
+
+    const juce::Rectangle<float> bounds;
+    const float corner;
+    const juce::Rectangle<float> inner;
+    juce::Path well, innerShape;
+};
+} // namespace
 
 LiquidMeter::LiquidMeter (const std::atomic<float>& level) : levelSource (&level) {}
 
 void LiquidMeter::paint (juce::Graphics& g)
 {
-    const auto bounds = getLocalBounds().toFloat().reduced (0.5f);
-    const auto corner = bounds.getWidth() / 2.0f;
+    const MeterShapes meter (getLocalBounds());
 
     const auto level = levelSource->load (std::memory_order_relaxed);
     const auto decibels = level > 0.0f ? juce::jmax (-60.0f, 20.0f * std::log10 (level)) : -60.0f;
@@ -16,20 +45,55 @@ void LiquidMeter::paint (juce::Graphics& g)
     // Quick to rise, slow to fall, one step per paint.
     displayLevel += (target - displayLevel) * (target > displayLevel ? 0.6f : 0.15f);
 
-    g.setColour (juce::Colour (0xff03090d));
-    g.fillRoundedRectangle (bounds, corner);
+    const auto surface = (decibels > 0.0f ? kCoral : kAccent).withAlpha ((juce::uint8) 230);
+    const auto depth = kTealDeep.withAlpha ((juce::uint8) 102);
+    const auto time = timeSeconds();
+
+    // Drawn every tick, so the shapes are kept; they hold for one place in the target, and the
+    // renderer cuts a shape at a clip's right edge its own way, so a clip that cuts the meter there
+    // draws it plainly.
+    if (DirectPixels pixels { g }; cachedDrawing && pixels)
+    {
+        const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        const auto toTarget = pixels.transform();
+
+        if (! shapes.has_value() || shapes->transform != toTarget || shapes->bounds != getLocalBounds())
+        {
+            const auto area = getLocalBounds().toFloat().transformedBy (toTarget).getSmallestIntegerContainer();
+            shapes = Shapes { toTarget, getLocalBounds(), juce::EdgeTable (area, meter.well, toTarget),
+                              juce::EdgeTable (area, meter.innerShape, toTarget),
+                              juce::EdgeTable (area, meter.outline (pixelScale), toTarget) };
+        }
+
+        if (shapes->well.getMaximumBounds().getRight() <= pixels.clipBounds().getRight())
+        {
+            auto well = shapes->well;
+            pixels.fillEdgeTable (well, RowColours (wellColour));
+
+            const auto within = shapes->inner.getMaximumBounds().getIntersection (pixels.clipBounds());
+
+            for (int i = 0; i < 2 && displayLevel > 0.001f && ! within.isEmpty(); ++i)
+            {
+                juce::EdgeTable layer (within, liquidLayerPath (meter.inner, displayLevel, time, 0.5f, 1.0f, i), toTarget);
+                layer.clipToEdgeTable (shapes->inner);
+                pixels.fillEdgeTable (layer, RowColours (liquidLayerFill (meter.inner, displayLevel, surface, depth, i), toTarget));
+            }
+
+            auto outline = shapes->outline;
+            pixels.fillEdgeTable (outline, RowColours (outlineColour));
+            return;
+        }
+    }
+
+    g.setColour (wellColour);
+    g.fillRoundedRectangle (meter.bounds, meter.corner);
 
     {
         juce::Graphics::ScopedSaveState saved (g);
-        const auto inner = bounds.reduced (1.5f);
-        juce::Path well;
-        well.addRoundedRectangle (inner, corner - 1.5f);
-        g.reduceClipRegion (well);
-        const auto surface = decibels > 0.0f ? kCoral : kAccent;
-        drawLiquid (g, inner, displayLevel, timeSeconds(), 0.5f, surface.withAlpha ((juce::uint8) 230),
-                    kTealDeep.withAlpha ((juce::uint8) 102), 1.0f);
+        g.reduceClipRegion (meter.innerShape);
+        drawLiquid (g, meter.inner, displayLevel, time, 0.5f, surface, depth, 1.0f);
     }
 
-    g.setColour (kWhite.withAlpha ((juce::uint8) 26));
-    g.drawRoundedRectangle (bounds, corner, 1.0f);
+    g.setColour (outlineColour);
+    g.drawRoundedRectangle (meter.bounds, meter.corner, 1.0f);
 }

@@ -284,6 +284,8 @@ void VossmereAudioProcessorEditor::setCachedDrawing (bool shouldCache)
     look.setCachedDrawing (shouldCache);
     waveDisplay.setCachedDrawing (shouldCache);
     presetBar.setCachedDrawing (shouldCache);
+    inputMeter.setCachedDrawing (shouldCache);
+    outputMeter.setCachedDrawing (shouldCache);
 
     // Texts keep their picture in an image (JUCE's own buffering), drawn again only when they
     // repaint themselves: the knobs' captions and value boxes, and the MOD captions.
