@@ -75,6 +75,11 @@ void blendPixels (juce::PixelARGB* dest, const juce::PixelARGB* source, int widt
             continue;
         }
 
+        // A clear pixel's blend leaves the pixel under it as it is: most of a picture around round
+        // shapes is clear.
+        if (_mm_movemask_epi8 (_mm_cmpeq_epi8 (s, zero)) == 0xffff)
+            continue;
+
         const auto d = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (dest + i));
         const auto sLow = _mm_unpacklo_epi8 (s, zero);
         const auto sHigh = _mm_unpackhi_epi8 (s, zero);
