@@ -1,5 +1,6 @@
 #include "editor/VossmereAudioProcessorEditor.h"
 
+#include "editor/KeptComponentImage.h"
 #include "editor/Palette.h"
 
 namespace
@@ -287,14 +288,19 @@ void VossmereAudioProcessorEditor::setCachedDrawing (bool shouldCache)
     inputMeter.setCachedDrawing (shouldCache);
     outputMeter.setCachedDrawing (shouldCache);
 
-    // Texts keep their picture in an image (JUCE's own buffering), drawn again only when they
-    // repaint themselves: the knobs' captions and value boxes, and the MOD captions.
-    const auto bufferTexts = [shouldCache] (Knob& knob)
+    // Texts keep their picture in an image, drawn again only when they repaint themselves: the
+    // knobs' captions and value boxes, and the MOD captions.
+    const auto keepPicture = [shouldCache] (juce::Component& text)
     {
-        knob.label.setBufferedToImage (shouldCache);
+        text.setCachedComponentImage (shouldCache ? new KeptComponentImage (text) : nullptr);
+    };
+
+    const auto bufferTexts = [&keepPicture] (Knob& knob)
+    {
+        keepPicture (knob.label);
 
         for (auto* valueBox : knob.slider.getChildren())
-            valueBox->setBufferedToImage (shouldCache);
+            keepPicture (*valueBox);
     };
 
     for (auto* knob : { inputKnob.get(), outputKnob.get(), mixKnob.get() })
@@ -305,7 +311,7 @@ void VossmereAudioProcessorEditor::setCachedDrawing (bool shouldCache)
             bufferTexts (*knob);
 
     for (auto& label : modLabels)
-        label.setBufferedToImage (shouldCache);
+        keepPicture (label);
 
     repaint();
 }
