@@ -87,14 +87,26 @@ void fillPath (juce::Graphics& g, const juce::Path& path, const juce::FillType& 
     g.fillPath (path);
 }
 
-// g.setFillType (fill) and g.fillRect (area): the same pixels.
-void fillRect (juce::Graphics& g, juce::Rectangle<int> area, const juce::FillType& fill)
+// g.setFillType (fill) and g.fillRect (area): the same pixels. `pixels` is g's.
+void fillRect (juce::Graphics& g, DirectPixels& pixels, juce::Rectangle<int> area, const juce::FillType& fill)
 {
-    if (DirectPixels pixels { g }; pixels && pixels.fillRect (area.toFloat(), rowColours (fill, pixels)))
+    if (pixels && pixels.fillRect (area.toFloat(), rowColours (fill, pixels)))
         return;
 
     g.setFillType (fill);
     g.fillRect (area);
+}
+
+// A glass panel's rows down to its rounded top corners' end, and from its bottom ones' start.
+std::array<juce::Rectangle<int>, 2> cornerRows (juce::Rectangle<int> panel)
+{
+    return { panel.withHeight (kCornerRows), panel.withTop (panel.getBottom() - kCornerRows) };
+}
+
+// The sheen fades to nothing 40 px below the panel's top; only the rows above that are filled.
+juce::Rectangle<int> sheenRows (juce::Rectangle<int> panel)
+{
+    return panel.withHeight (42);
 }
 
 float glowCentre (float width, float time)
@@ -277,46 +289,7 @@ bool EditorBackground::paint (juce::Graphics& g, juce::Rectangle<int> bounds, co
         fillPath (g, ellipse, colour);
     });
 
-    // The panels lie over the moving waves, so they are drawn afresh, as drawGlassPanel draws them.
-    // Their sheen fades to nothing 40 px below the top; only the rows above that are filled. (The
-    // clips are wider than the panel: where a path reaches past a clip's right edge, JUCE leaves the
-    // last column a little less covered.)
-    for (const auto& panel : glass)
-    {
-        // A panel is whole pixels: between its rounded corners the shapes cover each pixel whole or
-        // not at all, so those rows are plain rectangles, and only the corner rows build edge tables.
-        const auto area = panel.area.toNearestInt();
-        const auto middle = area.reduced (0, kCornerRows);
-        const auto sheenRows = area.withHeight (42);
-
-        const auto body = kWhite.withAlpha ((juce::uint8) 9);
-        const auto outline = kWhite.withAlpha ((juce::uint8) 20);
-        const auto sheen = glassSheen (panel.area);
-
-        for (const auto& rows : { area.withHeight (kCornerRows), area.withTop (middle.getBottom()) })
-        {
-            const juce::Graphics::ScopedSaveState saved (g);
-
-            if (! g.reduceClipRegion (rows.expanded (2, 0)))
-                continue;
-
-            fillPath (g, panel.body, body);
-
-            {
-                const juce::Graphics::ScopedSaveState savedSheen (g);
-
-                if (g.reduceClipRegion (sheenRows.expanded (2, 0)))
-                    fillPath (g, panel.body, sheen);
-            }
-
-            fillPath (g, panel.outline, outline);
-        }
-
-        fillRect (g, middle, body);
-        fillRect (g, middle.getIntersection (sheenRows), sheen);
-        fillRect (g, middle.withWidth (1), outline);
-        fillRect (g, middle.withLeft (middle.getRight() - 1), outline);
-    }
+    paintGlass (g);
 
     paintSquiggle (g);
 
@@ -324,6 +297,101 @@ bool EditorBackground::paint (juce::Graphics& g, juce::Rectangle<int> bounds, co
         text.paint (g);
 
     return glowMoved;
+}
+
+// The panels lie over the moving waves, so they are drawn afresh, as drawGlassPanel draws them.
+// A panel is whole pixels: between its rounded corners its shapes cover each pixel whole or not at
+// all, so those rows are plain rectangles, and only the corner rows need the shapes' edge tables,
+// which are kept for the place in the target they were made for. (Their rows reach 2 px past the
+// panel on both sides: where a shape reaches past the right edge of its table, JUCE leaves the last
+// column a little less covered.)
+void EditorBackground::paintGlass (juce::Graphics& g)
+{
+    const auto glassBody = kWhite.withAlpha ((juce::uint8) 9);
+    const auto glassOutline = kWhite.withAlpha ((juce::uint8) 20);
+    DirectPixels pixels { g };
+
+    if (pixels && (corners.empty() || cornersTransform != pixels.transform()))
+        keepCorners (pixels.transform());
+
+    for (size_t k = 0; k < glass.size(); ++k)
+    {
+        const auto& panel = glass[k];
+        const auto area = panel.area.toNearestInt();
+        const auto middle = area.reduced (0, kCornerRows);
+        const auto sheen = glassSheen (panel.area);
+        const auto rows = cornerRows (area);
+
+        for (size_t j = 0; j < rows.size(); ++j)
+        {
+            if (pixels)
+            {
+                const auto& shapes = corners[2 * k + j];
+                const auto fill = [&pixels] (const juce::EdgeTable& shape, const RowColours& colours)
+                {
+                    if (shape.getMaximumBounds().intersects (pixels.clipBounds()))
+                    {
+                        auto clipped = shape;
+                        pixels.fillEdgeTable (clipped, colours);
+                    }
+                };
+
+                fill (shapes.body, RowColours (glassBody));
+                fill (shapes.sheen, RowColours (sheen, pixels.transform()));
+                fill (shapes.outline, RowColours (glassOutline));
+                continue;
+            }
+
+            const juce::Graphics::ScopedSaveState saved (g);
+
+            if (! g.reduceClipRegion (rows[j].expanded (2, 0)))
+                continue;
+
+            g.setColour (glassBody);
+            g.fillPath (panel.body);
+
+            {
+                const juce::Graphics::ScopedSaveState savedSheen (g);
+
+                if (g.reduceClipRegion (sheenRows (area).expanded (2, 0)))
+                {
+                    g.setGradientFill (sheen);
+                    g.fillPath (panel.body);
+                }
+            }
+
+            g.setColour (glassOutline);
+            g.fillPath (panel.outline);
+        }
+
+        fillRect (g, pixels, middle, glassBody);
+        fillRect (g, pixels, middle.getIntersection (sheenRows (area)), sheen);
+        fillRect (g, pixels, middle.withWidth (1), glassOutline);
+        fillRect (g, pixels, middle.withLeft (middle.getRight() - 1), glassOutline);
+    }
+}
+
+void EditorBackground::keepCorners (const juce::AffineTransform& toTarget)
+{
+    // The rows as g's clip would be reduced to them, in target pixels.
+    const auto within = [&toTarget] (juce::Rectangle<int> r) { return r.expanded (2, 0).transformedBy (toTarget); };
+
+    corners.clear();
+    cornersTransform = toTarget;
+
+    for (const auto& panel : glass)
+    {
+        const auto area = panel.area.toNearestInt();
+
+        for (const auto& rows : cornerRows (area))
+        {
+            const auto sheenPart = rows.getIntersection (sheenRows (area));
+            corners.push_back ({ juce::EdgeTable (within (rows), panel.body, toTarget),
+                                 sheenPart.isEmpty() ? juce::EdgeTable (juce::Rectangle<int>())
+                                                     : juce::EdgeTable (within (sheenPart), panel.body, toTarget),
+                                 juce::EdgeTable (within (rows), panel.outline, toTarget) });
+        }
+    }
 }
 
 void EditorBackground::prepare (juce::Rectangle<int> bounds, const Panels& panels, float scale)
@@ -335,6 +403,7 @@ void EditorBackground::prepare (juce::Rectangle<int> bounds, const Panels& panel
     preparedPanels = panels;
     preparedScale = scale;
     baseGlowX = std::numeric_limits<float>::quiet_NaN(); // draws the base again at the next paint
+    corners.clear();
 
     for (size_t k = 0; k < panels.size(); ++k)
     {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <limits>
+#include <vector>
 
 // The editor's own picture under its children: a dark gradient, a glow that sways across the width
 // once in 90 s, four moving waves, 40 rising bubbles, three glass panels, the logo squiggle and the
@@ -38,6 +39,8 @@ public:
 private:
     void prepare (juce::Rectangle<int> bounds, const Panels& panels, float scale);
     void drawBase (juce::Rectangle<int> bounds, float glowX);
+    void paintGlass (juce::Graphics& g);
+    void keepCorners (const juce::AffineTransform& toTarget);
 
     juce::Rectangle<int> preparedBounds;
     Panels preparedPanels;
@@ -56,6 +59,16 @@ private:
     PixelLayer glow;                 // the glow, centred on x = 0
     PixelLayer base;                 // gradient, glow and the rows every wave covers whole
     std::array<Glass, 3> glass;
+
+    // The shapes of each panel's top and bottom corner rows, as the renderer's edge tables in the
+    // target's pixels, for the transform they were made for.
+    struct CornerShapes
+    {
+        juce::EdgeTable body, sheen, outline;
+    };
+
+    std::vector<CornerShapes> corners;
+    juce::AffineTransform cornersTransform;
     std::array<juce::Path, 4> wavePaths; // the waves of the last frame, their storage kept
     std::array<PixelLayer, 2> texts; // the title, the version
 };
