@@ -167,8 +167,10 @@ void paintBubbles (juce::Graphics& g, float width, float height, float time, Fil
 // Everything the squiggle can touch, its round caps and edge pixels included.
 const juce::Rectangle<int> squiggleArea { 17, 16, 31, 13 };
 
-// The squiggle reads the clock afresh for each of its 25 points.
-void paintSquiggle (juce::Graphics& g)
+// The squiggle reads the clock afresh for each of its 25 points. stroke (path, type) strokes it in
+// the accent colour, inside a clip of the squiggle's own size.
+template <typename Stroke>
+void paintSquiggle (juce::Graphics& g, Stroke&& stroke)
 {
     juce::Path squiggle;
 
@@ -183,10 +185,9 @@ void paintSquiggle (juce::Graphics& g)
             squiggle.lineTo (point);
     }
 
-    g.setColour (kAccent);
     drawWithin (g, squiggleArea.toFloat(), [&]
     {
-        g.strokePath (squiggle, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        stroke (squiggle, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     });
 }
 
@@ -244,7 +245,12 @@ void EditorBackground::paintReference (juce::Graphics& g, juce::Rectangle<int> b
     for (const auto& panel : panels)
         drawGlassPanel (g, panel.toFloat(), kPanelCorner);
 
-    paintSquiggle (g);
+    paintSquiggle (g, [&g] (const juce::Path& squiggle, const juce::PathStrokeType& type)
+    {
+        g.setColour (kAccent);
+        g.strokePath (squiggle, type);
+    });
+
     paintTitle (g);
     paintVersion (g);
 }
@@ -291,7 +297,13 @@ bool EditorBackground::paint (juce::Graphics& g, juce::Rectangle<int> bounds, co
 
     paintGlass (g);
 
-    paintSquiggle (g);
+    // Its outline as g.strokePath makes it.
+    paintSquiggle (g, [&g, scale] (const juce::Path& squiggle, const juce::PathStrokeType& type)
+    {
+        juce::Path outline;
+        type.createStrokedPath (outline, squiggle, {}, scale);
+        fillPath (g, outline, kAccent);
+    });
 
     for (const auto& text : texts)
         text.paint (g);
