@@ -492,12 +492,13 @@ void DirectPixels::fillRows (juce::Rectangle<float> area, const RowColours& fill
 
 void DirectPixels::fillEdgeTable (juce::EdgeTable& shape, const RowColours& fill)
 {
-    // The clip as the renderer applies it to a shape.
+    // The clip as the renderer applies it to a shape; it leaves alone a shape that one of the clip's
+    // rectangles holds whole.
     if (clipTable != nullptr)
     {
         shape.clipToEdgeTable (*clipTable);
     }
-    else
+    else if (! holdsWhole (shape.getMaximumBounds()))
     {
         juce::RectangleList<int> outside (shape.getMaximumBounds());
 
@@ -506,9 +507,29 @@ void DirectPixels::fillEdgeTable (juce::EdgeTable& shape, const RowColours& fill
                 shape.excludeRectangle (r);
     }
 
-    if (shape.isEmpty())
-        return;
+    if (! shape.isEmpty())
+        fillUnclipped (shape, fill);
+}
 
+void DirectPixels::fillEdgeTable (const juce::EdgeTable& shape, const RowColours& fill)
+{
+    if (clipTable == nullptr && holdsWhole (shape.getMaximumBounds()))
+    {
+        fillUnclipped (shape, fill);
+        return;
+    }
+
+    auto clipped = shape;
+    fillEdgeTable (clipped, fill);
+}
+
+bool DirectPixels::holdsWhole (juce::Rectangle<int> area) const noexcept
+{
+    return std::any_of (clipList->begin(), clipList->end(), [area] (const auto& r) { return r.contains (area); });
+}
+
+void DirectPixels::fillUnclipped (const juce::EdgeTable& shape, const RowColours& fill)
+{
     if (fill.isSolid())
     {
         RowFiller<true> filler { *pixels, fill, nullptr, {} };

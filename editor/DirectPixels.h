@@ -94,10 +94,14 @@ public:
     bool drawImageAt (const juce::Image& image, juce::Point<int> position);
 
     // What g gives for a shape already in target pixels (an edge table the caller built or kept),
-    // through g's clip; the shape is clipped in place.
+    // through g's clip; the shape is clipped in place. A kept shape (const) is copied only when the
+    // clip cuts it.
     void fillEdgeTable (juce::EdgeTable& shape, const RowColours& fill);
+    void fillEdgeTable (const juce::EdgeTable& shape, const RowColours& fill);
 
 private:
+    bool holdsWhole (juce::Rectangle<int> area) const noexcept;
+    void fillUnclipped (const juce::EdgeTable& shape, const RowColours& fill);
     juce::Rectangle<float> toTargetArea (juce::Rectangle<float> area) const noexcept;
     template <bool solid>
     void fillRows (juce::Rectangle<float> targetArea, const RowColours& fill, juce::Rectangle<int> within);

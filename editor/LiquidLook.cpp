@@ -209,12 +209,8 @@ struct LiquidLook::KnobDrawing
     // The same pixels as drawPointer, from its kept shapes.
     static void fillPointer (DirectPixels& pixels, const KnobShapes& shapes)
     {
-        for (const auto& [shape, colour] : { std::pair (&shapes.pointerGlow, pointerGlowColour()),
-                                             std::pair (&shapes.pointerDot, kWhite) })
-        {
-            auto clipped = *shape;
-            pixels.fillEdgeTable (clipped, RowColours (colour));
-        }
+        pixels.fillEdgeTable (shapes.pointerGlow, RowColours (pointerGlowColour()));
+        pixels.fillEdgeTable (shapes.pointerDot, RowColours (kWhite));
     }
 
     static juce::Colour pointerGlowColour() { return kAccent.withAlpha ((juce::uint8) 89); }

@@ -3,6 +3,8 @@
 #include "editor/DirectPixels.h"
 #include "editor/Palette.h"
 
+#include <utility>
+
 namespace
 {
 const juce::Colour wellColour { 0xff03090d };
@@ -67,8 +69,7 @@ void LiquidMeter::paint (juce::Graphics& g)
 
         if (shapes->well.getMaximumBounds().getRight() <= pixels.clipBounds().getRight())
         {
-            auto well = shapes->well;
-            pixels.fillEdgeTable (well, RowColours (wellColour));
+            pixels.fillEdgeTable (std::as_const (shapes->well), RowColours (wellColour));
 
             const auto within = shapes->inner.getMaximumBounds().getIntersection (pixels.clipBounds());
 
@@ -79,8 +80,7 @@ void LiquidMeter::paint (juce::Graphics& g)
                 pixels.fillEdgeTable (layer, RowColours (liquidLayerFill (meter.inner, displayLevel, surface, depth, i), toTarget));
             }
 
-            auto outline = shapes->outline;
-            pixels.fillEdgeTable (outline, RowColours (outlineColour));
+            pixels.fillEdgeTable (std::as_const (shapes->outline), RowColours (outlineColour));
             return;
         }
     }

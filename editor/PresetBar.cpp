@@ -6,6 +6,7 @@
 #include "presets/PresetFolder.h"
 
 #include <array>
+#include <utility>
 #include <optional>
 #include <vector>
 
@@ -190,8 +191,7 @@ struct PresetBar::KeptPicture
             if (tablesHere && clip.contains (piece.reach)
                 && (clip.getRight() > piece.reach.getRight() || clip.getRight() == bar.getRight()))
             {
-                auto clipped = *piece.table;
-                pixels.fillEdgeTable (clipped, RowColours (piece.colour));
+                pixels.fillEdgeTable (std::as_const (*piece.table), RowColours (piece.colour));
                 continue;
             }
 

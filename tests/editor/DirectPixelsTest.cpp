@@ -153,6 +153,13 @@ TEST (DirectPixels, FillsGiveTheRenderersPixels)
             cases.push_back ({ "path, opaque colour", scale, clip,
                                [&] (juce::Graphics& g) { g.setColour (opaque); g.fillPath (wave()); },
                                [&] (DirectPixels& d, const juce::AffineTransform&) { d.fillPath (wave(), RowColours (opaque)); } });
+            cases.push_back ({ "kept edge table, translucent colour", scale, clip,
+                               [&] (juce::Graphics& g) { g.setColour (translucent); g.fillPath (wave()); },
+                               [&] (DirectPixels& d, const juce::AffineTransform& t)
+                               {
+                                   const juce::EdgeTable kept (d.clipBounds(), wave(), t);
+                                   d.fillEdgeTable (kept, RowColours (translucent));
+                               } });
             cases.push_back ({ "rectangle, gradient", scale, clip,
                                [&] (juce::Graphics& g) { g.setGradientFill (gradient); g.fillRect (6.3f, 2.5f, 41.2f, 50.75f); },
                                [&] (DirectPixels& d, const juce::AffineTransform& t)
