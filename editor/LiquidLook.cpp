@@ -200,7 +200,11 @@ struct LiquidLook::KnobDrawing
 
         for (int i = 0; i < 2 && ! within.isEmpty(); ++i)
         {
-            juce::EdgeTable layer (within, liquidLayerPath (disc, level, time, phase, amplitude(), i), shapes.transform);
+            // Built over the rows the layer reaches only: the rows above its crests hold nothing.
+            const auto path = liquidLayerPath (disc, level, time, phase, amplitude(), i);
+            const auto top = path.getBoundsTransformed (shapes.transform).getSmallestIntegerContainer().getY();
+            juce::EdgeTable layer (within.withTop (juce::jlimit (within.getY(), within.getBottom(), top)), path,
+                                   shapes.transform);
             layer.clipToEdgeTable (shapes.disc);
             pixels.fillEdgeTable (layer, RowColours (liquidLayerFill (disc, level, surface(), depth(), i), shapes.transform));
         }
