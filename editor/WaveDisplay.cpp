@@ -225,7 +225,22 @@ void WaveDisplay::paint (juce::Graphics& g)
     const auto borderColour = kWhite.withAlpha ((juce::uint8) 18);
 
     if (pixels != nullptr)
-        pixels->fillPath (border, RowColours (borderColour));
+    {
+        // Its edge table is kept with the panel, made over the display's own pixels: when the clip's
+        // bounds are those, as when the whole display is repainted, it is the renderer's table.
+        const auto shift = panelPosition - panelArea.getPosition();
+
+        if (pixels->clipBounds() == panelArea + shift)
+        {
+            auto table = *borderTable;
+            table.translate ((float) shift.x, shift.y);
+            pixels->fillEdgeTable (table, RowColours (borderColour));
+        }
+        else
+        {
+            pixels->fillPath (border, RowColours (borderColour));
+        }
+    }
 
     direct.reset();
     paintReadout (g, lowHz, highHz);
@@ -298,6 +313,7 @@ void WaveDisplay::preparePanel (const juce::AffineTransform& toTarget, float sca
     juce::Path edge;
     edge.addRoundedRectangle (panelBounds.toFloat().reduced (0.5f), 10.0f);
     juce::PathStrokeType (1.0f).createStrokedPath (border, edge, {}, scale);
+    borderTable.emplace (panelArea, border, toTarget);
 }
 
 void WaveDisplay::advanceBubbles (float time)

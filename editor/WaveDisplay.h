@@ -5,6 +5,7 @@
 #include "engine/WaveShape.h"
 
 #include <limits>
+#include <optional>
 
 class DirectPixels;
 class VossmereAudioProcessor;
@@ -92,6 +93,7 @@ private:
     juce::Point<int> panelPosition;            // where it goes in this paint's target
     juce::Rectangle<int> panelBounds;
     juce::Path border;
+    std::optional<juce::EdgeTable> borderTable; // the border's outline in the panel's target pixels
 
     // The wave curve, its filled area, and a shape to fill (a stroke's outline, a bubble), made
     // afresh at every paint; members only so that their storage is kept.
