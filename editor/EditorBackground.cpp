@@ -342,10 +342,7 @@ void EditorBackground::paintGlass (juce::Graphics& g)
                 const auto fill = [&pixels] (const juce::EdgeTable& shape, const RowColours& colours)
                 {
                     if (shape.getMaximumBounds().intersects (pixels.clipBounds()))
-                    {
-                        auto clipped = shape;
-                        pixels.fillEdgeTable (clipped, colours);
-                    }
+                        pixels.fillEdgeTable (shape, colours);
                 };
 
                 fill (shapes.body, RowColours (glassBody));
