@@ -542,7 +542,7 @@ void DirectPixels::fillUnclipped (const juce::EdgeTable& shape, const RowColours
     }
 }
 
-bool DirectPixels::drawImage (const juce::Image& image, const juce::AffineTransform& imageToG)
+bool DirectPixels::drawImage (const juce::Image& image, const juce::AffineTransform& imageToG, bool opaque)
 {
     jassert (usable);
 
@@ -564,10 +564,10 @@ bool DirectPixels::drawImage (const juce::Image& image, const juce::AffineTransf
     if (((tx | ty) & 224) != 0)
         return false;
 
-    return drawImageAt (image, { (tx + 128) >> 8, (ty + 128) >> 8 });
+    return drawImageAt (image, { (tx + 128) >> 8, (ty + 128) >> 8 }, opaque);
 }
 
-bool DirectPixels::drawImageAt (const juce::Image& image, juce::Point<int> position)
+bool DirectPixels::drawImageAt (const juce::Image& image, juce::Point<int> position, bool opaque)
 {
     jassert (usable);
 
@@ -602,7 +602,9 @@ bool DirectPixels::drawImageAt (const juce::Image& image, juce::Point<int> posit
             auto* dest = reinterpret_cast<juce::PixelARGB*> (pixels->getPixelPointer (part.getX(), y));
             const auto* from = source.getPixelPointer (part.getX() - tx, y - ty);
 
-            if (source.pixelFormat == juce::Image::ARGB)
+            if (source.pixelFormat == juce::Image::ARGB && opaque)
+                std::memcpy (dest, from, (size_t) part.getWidth() * sizeof (juce::PixelARGB));
+            else if (source.pixelFormat == juce::Image::ARGB)
                 blendPixels (dest, reinterpret_cast<const juce::PixelARGB*> (from), part.getWidth());
             else
                 copyOpaque (dest, from, part.getWidth());

@@ -88,10 +88,12 @@ public:
     // that lands on whole target pixels (a picture kept in device pixels): the renderer's blend of
     // each pixel, through rectangle clips in a tight loop. False when the image would be resampled
     // or is not ARGB or RGB, and nothing was drawn: draw through g then.
-    bool drawImage (const juce::Image& image, const juce::AffineTransform& imageToG);
+    // `opaque`: the caller vouches that every pixel of the image is opaque (a picture that covers its
+    // whole area); its rows are then plain copies, which is what their blend gives.
+    bool drawImage (const juce::Image& image, const juce::AffineTransform& imageToG, bool opaque = false);
 
     // The same for an image whose top left pixel lands on the target pixel `position`.
-    bool drawImageAt (const juce::Image& image, juce::Point<int> position);
+    bool drawImageAt (const juce::Image& image, juce::Point<int> position, bool opaque = false);
 
     // What g gives for a shape already in target pixels (an edge table the caller built or kept),
     // through g's clip; the shape is clipped in place. A kept shape (const) is copied only when the

@@ -223,15 +223,20 @@ TEST (DirectPixels, FillsGiveTheRenderersPixels)
 
 // A picture kept in device pixels and put back one to one: every source alpha from clear to opaque
 // over the translucent canvas, ARGB and RGB, into ARGB and padded RGB targets, at 1x and HiDPI,
-// through rectangle and shaped clips, and partly off the target.
+// through rectangle and shaped clips, and partly off the target; and an opaque picture said to be so.
 TEST (DirectPixels, ImagesPutBackOneToOneGiveTheRenderersPixels)
 {
-    const auto picture = [] (juce::Image::PixelFormat format)
+    const auto picture = [] (juce::Image::PixelFormat format, bool opaque)
     {
         juce::Image image (format, 70, 45, true, juce::SoftwareImageType());
         juce::Graphics g (image);
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0x00ffffff), 0.0f, 0.0f, juce::Colour (0xffff8a65), 70.0f, 0.0f, false));
+        g.setGradientFill (juce::ColourGradient (juce::Colour (opaque ? 0xff2fd5c0 : 0x00ffffff), 0.0f, 0.0f,
+                                                 juce::Colour (0xffff8a65), 70.0f, 0.0f, false));
         g.fillAll();
+
+        if (opaque)
+            return image;
+
         g.setColour (juce::Colour (0x9a1a7f99));
         g.fillEllipse (10.3f, 6.1f, 40.0f, 30.0f);
         g.setColour (juce::Colour (0xff08202b)); // opaque rows, which are copied
@@ -239,15 +244,16 @@ TEST (DirectPixels, ImagesPutBackOneToOneGiveTheRenderersPixels)
         return image;
     };
 
+    for (const bool opaque : { false, true })
     for (const bool paddedRgb : { false, true })
         for (const auto format : { juce::Image::ARGB, juce::Image::RGB })
             for (const float scale : { 1.0f, 2.0f })
                 for (const auto& clip : clips())
                     for (const auto at : { juce::Point<int> (7, 9), juce::Point<int> (-20, 60) })
                     {
-                        SCOPED_TRACE (juce::String (format == juce::Image::ARGB ? "ARGB" : "RGB") + " at " + juce::String (scale)
-                                      + "x, placed at " + at.toString() + (paddedRgb ? ", RGB target" : ""));
-                        const auto image = picture (format);
+                        SCOPED_TRACE (juce::String (opaque ? "opaque " : "") + (format == juce::Image::ARGB ? "ARGB" : "RGB") + " at "
+                                      + juce::String (scale) + "x, placed at " + at.toString() + (paddedRgb ? ", RGB target" : ""));
+                        const auto image = picture (format, opaque);
                         const auto placement = juce::AffineTransform::translation ((float) at.x, (float) at.y).scaled (1.0f / scale);
                         auto expected = makeCanvas (paddedRgb), actual = makeCanvas (paddedRgb);
 
@@ -266,7 +272,7 @@ TEST (DirectPixels, ImagesPutBackOneToOneGiveTheRenderersPixels)
                             clip (g);
                             DirectPixels direct (g);
                             ASSERT_TRUE (direct);
-                            EXPECT_TRUE (direct.drawImage (image, placement));
+                            EXPECT_TRUE (direct.drawImage (image, placement, opaque));
                         }
 
                         juce::String where;
