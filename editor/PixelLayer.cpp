@@ -10,7 +10,7 @@ void PixelLayer::paint (juce::Graphics& g) const
     const auto placement = juce::AffineTransform::translation ((float) deviceArea.getX(), (float) deviceArea.getY())
                                .scaled (1.0f / layerScale);
 
-    if (DirectPixels pixels { g }; pixels && pixels.drawImage (image, placement))
+    if (DirectPixels pixels { g }; pixels && pixels.drawImage (image, placement, isOpaque))
         return;
 
     // Images are drawn at the current colour's opacity.

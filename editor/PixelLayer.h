@@ -15,11 +15,12 @@ public:
     // all the same: both the drawing into it and its copy into the window then run in the renderer's
     // tight loops (see DirectPixels), and its pixels come out as in three.
     template <typename Draw>
-    PixelLayer (juce::Rectangle<int> area, float scale, [[maybe_unused]] bool opaque, Draw&& draw)
+    PixelLayer (juce::Rectangle<int> area, float scale, bool opaque, Draw&& draw)
         : deviceArea ((area.toFloat() * scale).getSmallestIntegerContainer()),
           image (juce::Image::ARGB, juce::jmax (1, deviceArea.getWidth()), juce::jmax (1, deviceArea.getHeight()),
                  true, juce::SoftwareImageType()),
-          layerScale (scale)
+          layerScale (scale),
+          isOpaque (opaque)
     {
         juce::Graphics g (image);
         g.addTransform (juce::AffineTransform::scale (scale)
@@ -36,4 +37,5 @@ private:
     juce::Rectangle<int> deviceArea;
     juce::Image image;
     float layerScale = 1.0f;
+    bool isOpaque = false;
 };
