@@ -203,14 +203,9 @@ void WaveDisplay::paint (juce::Graphics& g)
     auto* pixels = direct ? &*direct : nullptr;
 
     if (pixels != nullptr)
-    {
-        preparePanel (pixels->transform(), g.getInternalContext().getPhysicalPixelScaleFactor());
-        pixels->drawImageAt (panelImage, panelPosition);
-    }
-    else
-    {
-        paintPanel (g);
-    }
+        prepareShapes (pixels->transform(), g.getInternalContext().getPhysicalPixelScaleFactor());
+
+    paintPanel (g, pixels);
 
     advanceBubbles (time);
     paintBubbles (g, pixels);
@@ -225,22 +220,7 @@ void WaveDisplay::paint (juce::Graphics& g)
     const auto borderColour = kWhite.withAlpha ((juce::uint8) 18);
 
     if (pixels != nullptr)
-    {
-        // Its edge table is kept with the panel, made over the display's own pixels: when the clip's
-        // bounds are those, as when the whole display is repainted, it is the renderer's table.
-        const auto shift = panelPosition - panelArea.getPosition();
-
-        if (pixels->clipBounds() == panelArea + shift)
-        {
-            auto table = *borderTable;
-            table.translate ((float) shift.x, shift.y);
-            pixels->fillEdgeTable (table, RowColours (borderColour));
-        }
-        else
-        {
-            pixels->fillPath (border, RowColours (borderColour));
-        }
-    }
+        fillKeptShape (*pixels, border, *borderTable, RowColours (borderColour));
 
     direct.reset();
     paintReadout (g, lowHz, highHz);
@@ -252,21 +232,39 @@ void WaveDisplay::paint (juce::Graphics& g)
     }
 }
 
-void WaveDisplay::paintPanel (juce::Graphics& g) const
+void WaveDisplay::paintPanel (juce::Graphics& g, DirectPixels* pixels) const
 {
     const auto plot = plotArea();
+    const auto gradient = juce::ColourGradient::vertical (juce::Colour (0xd0061a22), 0.0f,
+                                                          juce::Colour (0xe0010608), (float) getHeight());
 
-    g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xd0061a22), 0.0f,
-                                                       juce::Colour (0xe0010608), (float) getHeight()));
-    g.fillRoundedRectangle (getLocalBounds().toFloat(), 10.0f);
+    if (pixels != nullptr)
+    {
+        fillKeptShape (*pixels, panelShape, *panelTable, RowColours (gradient, pixels->transform()));
+    }
+    else
+    {
+        g.setGradientFill (gradient);
+        g.fillRoundedRectangle (getLocalBounds().toFloat(), 10.0f);
+    }
 
-    g.setColour (kWhite.withAlpha (0.045f));
+    // The lines g.drawHorizontalLine and g.drawVerticalLine fill.
+    const auto gridColour = kWhite.withAlpha (0.045f);
+    g.setColour (gridColour);
+
+    const auto gridLine = [&] (juce::Rectangle<float> line)
+    {
+        if (pixels == nullptr || ! pixels->fillRect (line, RowColours (gridColour)))
+            g.fillRect (line);
+    };
 
     for (const auto decibels : { 0.0f, -20.0f, -40.0f })
-        g.drawHorizontalLine ((int) levelToY (decibels), plot.getX(), plot.getRight());
+        if (plot.getX() < plot.getRight())
+            gridLine ({ plot.getX(), (float) (int) levelToY (decibels), plot.getWidth(), 1.0f });
 
     for (const auto hz : { 100.0, 1000.0, 10000.0 })
-        g.drawVerticalLine ((int) freqToX (hz), plot.getY(), plot.getBottom());
+        if (plot.getY() < plot.getBottom())
+            gridLine ({ (float) (int) freqToX (hz), plot.getY(), 1.0f, plot.getHeight() });
 
     g.setFont (makeFont (8.5f, true, 0.1f));
     g.setColour (kMuted.withAlpha ((juce::uint8) 153));
@@ -278,42 +276,55 @@ void WaveDisplay::paintPanel (juce::Graphics& g) const
                     juce::Justification::centred, true);
 }
 
-void WaveDisplay::preparePanel (const juce::AffineTransform& toTarget, float scale)
+void WaveDisplay::prepareShapes (const juce::AffineTransform& toTarget, float scale)
 {
-    // The panel is drawn in the target's own pixel grid, so it goes back one to one, never
-    // resampled, at any display scale. It serves again wherever the display moves by whole target
-    // pixels; a new size, scale or place within a pixel makes it again.
-    const auto shift = juce::Point<float> (toTarget.getTranslationX() - panelTransform.getTranslationX(),
-                                           toTarget.getTranslationY() - panelTransform.getTranslationY());
-    const auto sameGrid = toTarget.mat00 == panelTransform.mat00 && toTarget.mat01 == panelTransform.mat01
-                       && toTarget.mat10 == panelTransform.mat10 && toTarget.mat11 == panelTransform.mat11
+    // The edge tables of the panel's and the border's outlines, made over the display's target pixels.
+    // They serve again wherever the display moves by whole target pixels; a new size, scale or place
+    // within a pixel makes them again.
+    const auto shift = juce::Point<float> (toTarget.getTranslationX() - shapesTransform.getTranslationX(),
+                                           toTarget.getTranslationY() - shapesTransform.getTranslationY());
+    const auto sameGrid = toTarget.mat00 == shapesTransform.mat00 && toTarget.mat01 == shapesTransform.mat01
+                       && toTarget.mat10 == shapesTransform.mat10 && toTarget.mat11 == shapesTransform.mat11
                        && shift.x == std::round (shift.x) && shift.y == std::round (shift.y)
                        && std::abs (shift.x) < 1.0e6f && std::abs (shift.y) < 1.0e6f;
 
-    if (panelImage.isValid() && sameGrid && panelBounds == getLocalBounds())
+    if (panelTable && sameGrid && shapesBounds == getLocalBounds())
     {
-        panelPosition = panelArea.getPosition() + shift.toInt();
+        shapesShift = shift.toInt();
         return;
     }
 
-    panelTransform = toTarget;
-    panelBounds = getLocalBounds();
-    panelArea = panelBounds.toFloat().transformedBy (toTarget).getSmallestIntegerContainer();
-    panelPosition = panelArea.getPosition();
-    panelImage = juce::Image (juce::Image::ARGB, juce::jmax (1, panelArea.getWidth()), juce::jmax (1, panelArea.getHeight()),
-                              true, juce::SoftwareImageType());
+    shapesTransform = toTarget;
+    shapesBounds = getLocalBounds();
+    shapesArea = shapesBounds.toFloat().transformedBy (toTarget).getSmallestIntegerContainer();
+    shapesShift = {};
 
-    {
-        juce::Graphics layer (panelImage);
-        layer.addTransform (toTarget.translated ((float) -panelArea.getX(), (float) -panelArea.getY()));
-        paintPanel (layer);
-    }
+    // The paths g.fillRoundedRectangle and g.drawRoundedRectangle fill.
+    panelShape.clear();
+    panelShape.addRoundedRectangle (shapesBounds.toFloat(), 10.0f);
+    panelTable.emplace (shapesArea, panelShape, toTarget);
 
-    // The outline g.drawRoundedRectangle fills.
     juce::Path edge;
-    edge.addRoundedRectangle (panelBounds.toFloat().reduced (0.5f), 10.0f);
+    edge.addRoundedRectangle (shapesBounds.toFloat().reduced (0.5f), 10.0f);
     juce::PathStrokeType (1.0f).createStrokedPath (border, edge, {}, scale);
-    borderTable.emplace (panelArea, border, toTarget);
+    borderTable.emplace (shapesArea, border, toTarget);
+}
+
+void WaveDisplay::fillKeptShape (DirectPixels& pixels, const juce::Path& path, const juce::EdgeTable& table,
+                                 const RowColours& fill) const
+{
+    // When the clip's bounds are the display's own pixels, as when the whole display is repainted,
+    // the kept table is the one the renderer would build.
+    if (pixels.clipBounds() == shapesArea + shapesShift)
+    {
+        auto kept = table;
+        kept.translate ((float) shapesShift.x, shapesShift.y);
+        pixels.fillEdgeTable (kept, fill);
+    }
+    else
+    {
+        pixels.fillPath (path, fill);
+    }
 }
 
 void WaveDisplay::advanceBubbles (float time)

@@ -8,6 +8,7 @@
 #include <optional>
 
 class DirectPixels;
+class RowColours;
 class VossmereAudioProcessor;
 
 // The editor's central picture: band bars, the wave they follow, rising bubbles and the frequency
@@ -50,7 +51,8 @@ public:
     // the caller's business.
     void setPlainValue (const juce::String& parameterId, float plainValue);
 
-    // Off, every paint draws the panel afresh: the reference the cached drawing is tested against.
+    // Off, every paint draws through g alone, building every shape afresh: the reference the
+    // cached drawing (kept outlines, fills straight into the target's pixels) is tested against.
     // On by default.
     void setCachedDrawing (bool shouldCache) noexcept { cachedDrawing = shouldCache; }
 
@@ -63,8 +65,10 @@ private:
     void beginGestures (int mode);
     void endGestures (int mode);
 
-    void paintPanel (juce::Graphics& g) const;
-    void preparePanel (const juce::AffineTransform& toTarget, float scale);
+    void paintPanel (juce::Graphics& g, DirectPixels* pixels) const;
+    void prepareShapes (const juce::AffineTransform& toTarget, float scale);
+    void fillKeptShape (DirectPixels& pixels, const juce::Path& path, const juce::EdgeTable& table,
+                        const RowColours& fill) const;
     void advanceBubbles (float time);
     void paintBubbles (juce::Graphics& g, DirectPixels* pixels);
     void paintBandBars (juce::Graphics& g, DirectPixels* pixels) const;
@@ -84,16 +88,15 @@ private:
     float bubbleClock = std::numeric_limits<float>::max(); // the clock at the last paint
     double loudnessRise = 0.0;                                 // in plot heights, wrapped into [0, 1)
 
-    // The panel, its grid and frequency labels, and the border's outline never move: they are made
-    // once per size, scale and place within a target pixel. The panel is kept in target pixels.
+    // The outlines of the panel and the border never move: their edge tables are made once per
+    // size, scale and place within a target pixel.
     bool cachedDrawing = true;
-    juce::Image panelImage;
-    juce::AffineTransform panelTransform;      // from the display to the target, when it was made
-    juce::Rectangle<int> panelArea;            // the target pixels it covered then
-    juce::Point<int> panelPosition;            // where it goes in this paint's target
-    juce::Rectangle<int> panelBounds;
-    juce::Path border;
-    std::optional<juce::EdgeTable> borderTable; // the border's outline in the panel's target pixels
+    juce::Path panelShape, border;
+    std::optional<juce::EdgeTable> panelTable, borderTable;
+    juce::AffineTransform shapesTransform; // from the display to the target, when they were made
+    juce::Rectangle<int> shapesArea;       // the target pixels the display covered then
+    juce::Rectangle<int> shapesBounds;
+    juce::Point<int> shapesShift;          // how far the display lies from there in this paint
 
     // The wave curve, its filled area, and a shape to fill (a stroke's outline, a bubble), made
     // afresh at every paint; members only so that their storage is kept.
