@@ -495,8 +495,8 @@ TEST_F (WaveDisplayTest, AtASteadyLevelBubblesRiseWithTheClock)
     }
 }
 
-// The cached drawing (the panel kept in target pixels, the fills straight into them) against the
-// reference drawing, where the editor places the display: at fractional display scales the display's
+// The cached drawing (kept outlines, fills straight into the target's pixels) gives exactly the
+// reference drawing's pixels, where the editor places the display: at fractional display scales its
 // origin falls inside a target pixel. Bars of many heights, a zone with both shades, and a clip that
 // cuts through the display, as a partial repaint's would.
 TEST_F (WaveDisplayTest, CachedDrawingMatchesTheReferenceAtAnyScale)
@@ -543,6 +543,6 @@ TEST_F (WaveDisplayTest, CachedDrawingMatchesTheReferenceAtAnyScale)
                     largest = std::max ({ largest, channelDifference (a, b), std::abs (a.getAlpha() - b.getAlpha()) });
                 }
 
-            EXPECT_LE (largest, 2) << "scale " << scale << (partly ? ", partly clipped" : "");
+            EXPECT_EQ (largest, 0) << "scale " << scale << (partly ? ", partly clipped" : "");
         }
 }
