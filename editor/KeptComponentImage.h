@@ -8,7 +8,7 @@
 class KeptComponentImage : public juce::CachedComponentImage
 {
 public:
-    explicit KeptComponentImage (juce::Component& owner) noexcept : owner (owner) {}
+    explicit KeptComponentImage (juce::Component& component) noexcept : owner (component) {}
 
     void paint (juce::Graphics& g) override;
     bool invalidateAll() override;
