@@ -3,6 +3,7 @@
 #include "editor/DirectPixels.h"
 #include "editor/Palette.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -145,7 +146,7 @@ juce::Rectangle<float> bubbleBounds (int j, float width, float height, float tim
 }
 
 // Bubbles rise from the bottom edge to 20 px above the top, fading in and out on the way.
-// fillEllipse (area, colour) draws one, inside a clip of its own size.
+// fillEllipse (area, colour) draws one.
 template <typename FillEllipse>
 void paintBubbles (juce::Graphics& g, float width, float height, float time, FillEllipse&& fillEllipse)
 {
@@ -160,7 +161,7 @@ void paintBubbles (juce::Graphics& g, float width, float height, float time, Fil
             continue;
 
         const auto colour = kWhite.withAlpha (0.1f * std::sin (juce::MathConstants<float>::pi * rise));
-        drawWithin (g, bubble, [&] { fillEllipse (bubble, colour); });
+        fillEllipse (bubble, colour);
     }
 }
 
@@ -239,7 +240,7 @@ void EditorBackground::paintReference (juce::Graphics& g, juce::Rectangle<int> b
     paintBubbles (g, w, h, time, [&g] (juce::Rectangle<float> area, juce::Colour colour)
     {
         g.setColour (colour);
-        g.fillEllipse (area);
+        drawWithin (g, area, [&] { g.fillEllipse (area); });
     });
 
     for (const auto& panel : panels)
@@ -287,13 +288,32 @@ bool EditorBackground::paint (juce::Graphics& g, juce::Rectangle<int> bounds, co
         }
     }
 
-    // As g.fillEllipse draws them.
-    paintBubbles (g, w, h, time, [&g, ellipse = juce::Path()] (juce::Rectangle<float> area, juce::Colour colour) mutable
+    // As g.fillEllipse draws them, each through a clip of its own size. Straight into the pixels, a
+    // bubble's edge table spans only its own rows: where one rectangle of the clip holds those rows
+    // whole, the clip as it is gives the same pixels without a clip made for each bubble.
     {
-        ellipse.clear();
-        ellipse.addEllipse (area);
-        fillPath (g, ellipse, colour);
-    });
+        DirectPixels pixels { g };
+        juce::Path ellipse;
+
+        const auto heldWhole = [&pixels] (juce::Rectangle<float> area)
+        {
+            const auto rows = area.transformedBy (pixels.transform()).getSmallestIntegerContainer().expanded (0, 1);
+            const auto span = pixels.clipBounds().withY (rows.getY()).withHeight (rows.getHeight());
+            return std::any_of (pixels.clip().begin(), pixels.clip().end(),
+                                [&span] (const juce::Rectangle<int>& r) { return r.contains (span); });
+        };
+
+        paintBubbles (g, w, h, time, [&] (juce::Rectangle<float> area, juce::Colour colour)
+        {
+            ellipse.clear();
+            ellipse.addEllipse (area);
+
+            if (pixels && heldWhole (area))
+                pixels.fillPath (ellipse, RowColours (colour));
+            else
+                drawWithin (g, area, [&] { fillPath (g, ellipse, colour); });
+        });
+    }
 
     paintGlass (g);
 
