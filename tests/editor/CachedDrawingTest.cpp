@@ -4,6 +4,8 @@
 #include "editor/VossmereAudioProcessorEditor.h"
 #include "tests/editor/EditorProbe.h"
 
+#include <functional>
+
 namespace
 {
 struct Difference
@@ -31,6 +33,20 @@ Difference compare (const juce::Image& a, const juce::Image& b)
         }
 
     return result;
+}
+
+// The background alone, at the editor's size and with its glass panels.
+const juce::Rectangle<int> editorBounds (0, 0, 892, 292);
+const EditorBackground::Panels editorPanels { { { 10, 74, 64, 208 }, { 510, 74, 300, 208 }, { 818, 74, 64, 208 } } };
+
+// What `draw` paints at a display scale into a new image of the editor's size, in `format` pixels.
+juce::Image paintBackground (float scale, juce::Image::PixelFormat format, const std::function<void (juce::Graphics&)>& draw)
+{
+    juce::Image image (format, juce::roundToInt (892 * scale), juce::roundToInt (292 * scale), true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    draw (g);
+    return image;
 }
 
 class CachedDrawingTest : public testing::Test
@@ -155,8 +171,7 @@ TEST_F (CachedDrawingTest, PartsOfTheWindowMatchTheReferenceDrawing)
 // children that animate). Whatever lies outside that area must be the same in both frames.
 TEST (EditorBackgroundRepaint, NothingChangesOutsideTheChangedArea)
 {
-    const juce::Rectangle<int> bounds (0, 0, 892, 292);
-    const EditorBackground::Panels panels { { { 10, 74, 64, 208 }, { 510, 74, 300, 208 }, { 818, 74, 64, 208 } } };
+    const auto& bounds = editorBounds;
     probe::PinnedClock clock (0.0f);
 
     for (const auto scale : { 1.0f, 2.0f })
@@ -166,12 +181,8 @@ TEST (EditorBackgroundRepaint, NothingChangesOutsideTheChangedArea)
         const auto paintAt = [&] (float time)
         {
             clock.set (time);
-            juce::Image image (juce::Image::ARGB, juce::roundToInt (892 * scale), juce::roundToInt (292 * scale),
-                               true, juce::SoftwareImageType());
-            juce::Graphics g (image);
-            g.addTransform (juce::AffineTransform::scale (scale));
-            background.paint (g, bounds, panels, time);
-            return image;
+            return paintBackground (scale, juce::Image::ARGB,
+                                    [&] (juce::Graphics& g) { background.paint (g, bounds, editorPanels, time); });
         };
 
         // Ticks apart, a tick late, and across a step of the glow (it sways fastest near t = 44.9 s).
@@ -193,6 +204,35 @@ TEST (EditorBackgroundRepaint, NothingChangesOutsideTheChangedArea)
                         ++outside;
 
             EXPECT_EQ (outside, 0) << "from " << from << " to " << to << ", scale " << scale;
+        }
+    }
+}
+
+// Where the target's pixels cannot be blended into directly (Windows may give an opaque window three
+// bytes a pixel), the background draws everything through Graphics: still the reference picture.
+TEST (EditorBackgroundFallback, ThreeBytePixelsGiveTheReferencePicture)
+{
+    probe::PinnedClock clock (0.0f);
+
+    for (const auto scale : { 1.0f, 2.0f })
+    {
+        EditorBackground background;
+
+        for (const auto time : { 44.0f, 44.033f, 1234.5f })
+        {
+            clock.set (time);
+            const auto cached = paintBackground (scale, juce::Image::RGB, [&] (juce::Graphics& g)
+            {
+                background.paint (g, editorBounds, editorPanels, time);
+            });
+            const auto reference = paintBackground (scale, juce::Image::RGB, [&] (juce::Graphics& g)
+            {
+                EditorBackground::paintReference (g, editorBounds, editorPanels, time);
+            });
+
+            const auto difference = compare (cached.convertedToFormat (juce::Image::ARGB),
+                                             reference.convertedToFormat (juce::Image::ARGB));
+            EXPECT_LE (difference.largest, 2) << "t " << time << ", scale " << scale << ", at " << difference.where.toString();
         }
     }
 }
