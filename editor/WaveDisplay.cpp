@@ -278,9 +278,11 @@ void WaveDisplay::paintPanel (juce::Graphics& g, DirectPixels* pixels) const
 
 void WaveDisplay::prepareShapes (const juce::AffineTransform& toTarget, float scale)
 {
-    // The edge tables of the panel's and the border's outlines, made over the display's target pixels.
-    // They serve again wherever the display moves by whole target pixels; a new size, scale or place
-    // within a pixel makes them again.
+    // The edge tables of the panel's and the border's outlines, made over the display's target pixels
+    // for one transform to the target. They serve only that transform: the same outline a whole pixel
+    // away can flatten its curves a little differently. Paints elsewhere (a window's repaint can
+    // move its origin from frame to frame) fill the paths; a new size, scale or place within a pixel
+    // makes the tables again.
     const auto shift = juce::Point<float> (toTarget.getTranslationX() - shapesTransform.getTranslationX(),
                                            toTarget.getTranslationY() - shapesTransform.getTranslationY());
     const auto sameGrid = toTarget.mat00 == shapesTransform.mat00 && toTarget.mat01 == shapesTransform.mat01
@@ -296,6 +298,7 @@ void WaveDisplay::prepareShapes (const juce::AffineTransform& toTarget, float sc
 
     shapesTransform = toTarget;
     shapesBounds = getLocalBounds();
+    ++shapesMade;
     shapesArea = shapesBounds.toFloat().transformedBy (toTarget).getSmallestIntegerContainer();
     shapesShift = {};
 
@@ -313,12 +316,11 @@ void WaveDisplay::prepareShapes (const juce::AffineTransform& toTarget, float sc
 void WaveDisplay::fillKeptShape (DirectPixels& pixels, const juce::Path& path, const juce::EdgeTable& table,
                                  const RowColours& fill) const
 {
-    // When the clip's bounds are the display's own pixels, as when the whole display is repainted,
-    // the kept table is the one the renderer would build.
-    if (pixels.clipBounds() == shapesArea + shapesShift)
+    // For the transform it was made for, and when the clip's bounds are the display's own pixels, as
+    // when the whole display is repainted, the kept table is the one the renderer would build.
+    if (shapesShift.isOrigin() && pixels.clipBounds() == shapesArea)
     {
         auto kept = table;
-        kept.translate ((float) shapesShift.x, shapesShift.y);
         pixels.fillEdgeTable (kept, fill);
     }
     else
@@ -516,7 +518,17 @@ void WaveDisplay::paintZone (juce::Graphics& g, DirectPixels* pixels, float lowH
     if (plot.getRight() > xHigh)
         g.fillRect (xHigh, plot.getY(), plot.getRight() - xHigh + 4.0f, plot.getHeight());
 
-    for (const auto x : { xLow, xHigh })
+    // The handles' edge tables are kept while the zone and the display's outlines stay as they are.
+    const auto keptHandles = handleTables[0].has_value() && keptZone == juce::Point<float> (xLow, xHigh)
+                          && keptZoneShapes == shapesMade;
+
+    if (pixels != nullptr && ! keptHandles)
+    {
+        keptZone = { xLow, xHigh };
+        keptZoneShapes = shapesMade;
+    }
+
+    for (const auto& [index, x] : { std::pair { 0, xLow }, std::pair { 2, xHigh } })
     {
         g.setColour (kCoral.withAlpha ((juce::uint8) 64));
         g.fillRect (x - 1.5f, plot.getY(), 3.0f, plot.getHeight());
@@ -527,13 +539,19 @@ void WaveDisplay::paintZone (juce::Graphics& g, DirectPixels* pixels, float lowH
         if (pixels != nullptr)
         {
             // The paths g.drawLine and g.fillEllipse fill.
-            shape.clear();
-            shape.addLineSegment (line, 1.0f);
-            pixels->fillPath (shape, RowColours (kCoral));
+            handleShapes[index].clear();
+            handleShapes[index].addLineSegment (line, 1.0f);
+            handleShapes[index + 1].clear();
+            handleShapes[index + 1].addEllipse (knob);
 
-            shape.clear();
-            shape.addEllipse (knob);
-            pixels->fillPath (shape, RowColours (kCoral));
+            for (const auto part : { index, index + 1 })
+            {
+                if (! keptHandles)
+                    handleTables[(size_t) part].emplace (shapesArea, handleShapes[part], shapesTransform);
+
+                fillKeptShape (*pixels, handleShapes[part], *handleTables[(size_t) part], RowColours (kCoral));
+            }
+
             continue;
         }
 

@@ -4,6 +4,7 @@
 
 #include "engine/WaveShape.h"
 
+#include <array>
 #include <limits>
 #include <optional>
 
@@ -97,6 +98,13 @@ private:
     juce::Rectangle<int> shapesArea;       // the target pixels the display covered then
     juce::Rectangle<int> shapesBounds;
     juce::Point<int> shapesShift;          // how far the display lies from there in this paint
+    int shapesMade = 0;                    // counts the times they were made
+
+    // The zone handles' lines and knobs, and their edge tables for the handles' places at keptZone.
+    juce::Path handleShapes[4];
+    std::array<std::optional<juce::EdgeTable>, 4> handleTables;
+    juce::Point<float> keptZone;
+    int keptZoneShapes = 0;
 
     // The wave curve, its filled area, and a shape to fill (a stroke's outline, a bubble), made
     // afresh at every paint; members only so that their storage is kept.

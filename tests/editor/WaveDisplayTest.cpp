@@ -497,8 +497,8 @@ TEST_F (WaveDisplayTest, AtASteadyLevelBubblesRiseWithTheClock)
 
 // The cached drawing (kept outlines, fills straight into the target's pixels) gives exactly the
 // reference drawing's pixels, where the editor places the display: at fractional display scales its
-// origin falls inside a target pixel. Bars of many heights, a zone with both shades, and a clip that
-// cuts through the display, as a partial repaint's would.
+// origin falls inside a target pixel. Bars of many heights, a zone with both shades, a clip that
+// cuts through the display, as a partial repaint's would, and the display moved in the target.
 TEST_F (WaveDisplayTest, CachedDrawingMatchesTheReferenceAtAnyScale)
 {
     probe::PinnedClock clock (12.3f);
@@ -506,17 +506,17 @@ TEST_F (WaveDisplayTest, CachedDrawingMatchesTheReferenceAtAnyScale)
     for (int k = 0; k < 64; ++k)
         processor.bandLevels[(size_t) k] = k % 9 == 0 ? 0.0f : std::pow (10.0f, (float) ((k * 37) % 80 - 70) / 20.0f + 0.013f * (float) k);
 
-    set ("areaLow", 180.0f);
-    set ("areaHigh", 6000.0f);
+    set ("areaLow", 499.0f);
+    set ("areaHigh", 10700.0f);
 
-    const auto paintAt = [&] (float scale, bool cached, bool partly)
+    const auto paintAt = [&] (float scale, bool cached, bool partly, juce::Point<int> origin)
     {
         juce::Image image (juce::Image::ARGB, juce::roundToInt (520.0f * scale), juce::roundToInt (300.0f * scale), true,
                            juce::SoftwareImageType());
         juce::Graphics g (image);
         g.fillAll (juce::Colour (0xff183040));
         g.addTransform (juce::AffineTransform::scale (scale));
-        g.setOrigin ({ 82, 74 });
+        g.setOrigin (origin);
 
         juce::RectangleList<int> clip ({ 0, 0, 420, partly ? 150 : 208 });
 
@@ -529,11 +529,15 @@ TEST_F (WaveDisplayTest, CachedDrawingMatchesTheReferenceAtAnyScale)
         return image;
     };
 
+    // A window's repaint can move the display's origin in the target from one frame to the next.
+    const juce::Point<int> origins[] { { 82, 74 }, { 0, 0 }, { 82, 74 } };
+
     for (const auto scale : { 1.0f, 1.25f, 1.5f, 1.75f, 2.0f })
         for (const auto partly : { false, true })
+            for (const auto origin : origins)
         {
-            const auto cached = paintAt (scale, true, partly);
-            const auto reference = paintAt (scale, false, partly);
+            const auto cached = paintAt (scale, true, partly, origin);
+            const auto reference = paintAt (scale, false, partly, origin);
             int largest = 0;
 
             for (int y = 0; y < cached.getHeight(); ++y)
@@ -543,6 +547,7 @@ TEST_F (WaveDisplayTest, CachedDrawingMatchesTheReferenceAtAnyScale)
                     largest = std::max ({ largest, channelDifference (a, b), std::abs (a.getAlpha() - b.getAlpha()) });
                 }
 
-            EXPECT_EQ (largest, 0) << "scale " << scale << (partly ? ", partly clipped" : "");
+            EXPECT_EQ (largest, 0) << "scale " << scale << (partly ? ", partly clipped" : "") << ", at "
+                                   << origin.toString();
         }
 }
