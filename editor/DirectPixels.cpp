@@ -349,6 +349,23 @@ DirectPixels::DirectPixels (juce::Graphics& g)
     usable = pixels->pixelStride == 4;
 }
 
+bool DirectPixels::landsOnWholePixels (juce::Graphics& g)
+{
+    auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+
+    if (renderer == nullptr)
+        return true;
+
+    const auto& transform = RendererAccess::stateOf (*renderer).transform;
+
+    if (transform.isOnlyTranslated)
+        return true;
+
+    const auto& t = transform.complexTransform;
+    const auto whole = [] (float v) { return v == std::round (v); };
+    return t.mat01 == 0.0f && t.mat10 == 0.0f && whole (t.mat00) && whole (t.mat11) && whole (t.mat02) && whole (t.mat12);
+}
+
 const juce::RectangleList<int>& DirectPixels::clip() const noexcept
 {
     static const juce::RectangleList<int> none;

@@ -66,6 +66,11 @@ public:
     // pixels (ARGB, or RGB padded to four bytes); draw through g then.
     explicit operator bool() const noexcept { return usable; }
 
+    // Whether g's coordinates land on whole target pixels (a whole scale and a whole-pixel origin),
+    // which a picture kept in device pixels needs to come back as it was drawn. At display scales
+    // such as 125 % it would be resampled: the caller draws afresh then. True for other renderers.
+    static bool landsOnWholePixels (juce::Graphics& g);
+
     juce::Image::BitmapData& bitmap() noexcept { return *pixels; }
 
     // g's clip in target pixels, when it is a list of rectangles (else empty: see clipEdgeTable).

@@ -258,6 +258,15 @@ void EditorBackground::paintReference (juce::Graphics& g, juce::Rectangle<int> b
 
 bool EditorBackground::paint (juce::Graphics& g, juce::Rectangle<int> bounds, const Panels& panels, float time)
 {
+    // At display scales such as 125 % the kept images, and the rows where they meet the moving
+    // waves, fall between pixels: the background is drawn afresh there.
+    if (! DirectPixels::landsOnWholePixels (g))
+    {
+        paintReference (g, bounds, panels, time);
+        paintedTime = time;
+        return false;
+    }
+
     const auto w = (float) bounds.getWidth();
     const auto h = (float) bounds.getHeight();
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();

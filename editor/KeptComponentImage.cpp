@@ -4,6 +4,14 @@
 
 void KeptComponentImage::paint (juce::Graphics& g)
 {
+    // Kept in device pixels, the picture would be resampled where the component lies between them.
+    if (! DirectPixels::landsOnWholePixels (g))
+    {
+        releaseResources();
+        owner.paintEntireComponent (g, false);
+        return;
+    }
+
     // As JUCE's own buffering draws the picture and puts it back.
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto bounds = owner.getLocalBounds();

@@ -282,7 +282,7 @@ void LiquidLook::drawRotarySlider (juce::Graphics& g, int x, int y, int width, i
 
     const KnobDrawing knob (x, y, width, height, sliderPos, rotaryStartAngle, rotaryEndAngle, bipolar, hovered);
 
-    if (! cachedDrawing)
+    if (! cachedDrawing || ! DirectPixels::landsOnWholePixels (g))
     {
         knob.drawUnder (g);
         knob.drawLiquidPart (g, time, liquidPhase);

@@ -127,6 +127,24 @@ TEST_F (CachedDrawingTest, EveryFrameMatchesTheReferenceDrawing)
     }
 }
 
+// Display scales such as 125 % put the editor's pixels between the target's: nothing kept in device
+// pixels may come back resampled.
+TEST_F (CachedDrawingTest, FractionalScalesMatchTheReferenceDrawing)
+{
+    settle (44.0f);
+
+    for (const auto scale : { 1.25f, 1.5f, 1.75f })
+        for (const auto time : { 44.5f, 44.533f })
+        {
+            const auto difference = paintBothWays (time, scale);
+            EXPECT_LE (difference.largest, 2) << "t " << time << ", scale " << scale << ", at "
+                                              << difference.where.toString();
+        }
+
+    const auto difference = paintAreaBothWays (45.0f, { 500, 90, 110, 120 }, 1.25f);
+    EXPECT_LE (difference.largest, 2) << "area at 1.25x, at " << difference.where.toString();
+}
+
 TEST_F (CachedDrawingTest, EveryPageMatchesTheReferenceDrawing)
 {
     for (int tab = 0; tab < 3; ++tab)
@@ -236,3 +254,4 @@ TEST (EditorBackgroundFallback, ThreeBytePixelsGiveTheReferencePicture)
         }
     }
 }
+
