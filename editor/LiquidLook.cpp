@@ -193,21 +193,7 @@ struct LiquidLook::KnobDrawing
     // The same pixels as drawLiquidPart, each layer clipped to the disc's kept shape.
     void fillLiquid (DirectPixels& pixels, const KnobShapes& shapes, float time, float phase) const
     {
-        if (level <= 0.001f)
-            return;
-
-        const auto within = shapes.disc.getMaximumBounds().getIntersection (pixels.clipBounds());
-
-        for (int i = 0; i < 2 && ! within.isEmpty(); ++i)
-        {
-            // Built over the rows the layer reaches only: the rows above its crests hold nothing.
-            const auto path = liquidLayerPath (disc, level, time, phase, amplitude(), i);
-            const auto top = path.getBoundsTransformed (shapes.transform).getSmallestIntegerContainer().getY();
-            juce::EdgeTable layer (within.withTop (juce::jlimit (within.getY(), within.getBottom(), top)), path,
-                                   shapes.transform);
-            layer.clipToEdgeTable (shapes.disc);
-            pixels.fillEdgeTable (layer, RowColours (liquidLayerFill (disc, level, surface(), depth(), i), shapes.transform));
-        }
+        drawLiquid (pixels, shapes.disc, shapes.transform, disc, level, time, phase, surface(), depth(), amplitude());
     }
 
     // The same pixels as drawPointer, from its kept shapes.

@@ -71,14 +71,7 @@ void LiquidMeter::paint (juce::Graphics& g)
         {
             pixels.fillEdgeTable (std::as_const (shapes->well), RowColours (wellColour));
 
-            const auto within = shapes->inner.getMaximumBounds().getIntersection (pixels.clipBounds());
-
-            for (int i = 0; i < 2 && displayLevel > 0.001f && ! within.isEmpty(); ++i)
-            {
-                juce::EdgeTable layer (within, liquidLayerPath (meter.inner, displayLevel, time, 0.5f, 1.0f, i), toTarget);
-                layer.clipToEdgeTable (shapes->inner);
-                pixels.fillEdgeTable (layer, RowColours (liquidLayerFill (meter.inner, displayLevel, surface, depth, i), toTarget));
-            }
+            drawLiquid (pixels, shapes->inner, toTarget, meter.inner, displayLevel, time, 0.5f, surface, depth, 1.0f);
 
             pixels.fillEdgeTable (std::as_const (shapes->outline), RowColours (outlineColour));
             return;

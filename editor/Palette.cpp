@@ -1,5 +1,7 @@
 #include "editor/Palette.h"
 
+#include "editor/DirectPixels.h"
+
 #include <atomic>
 #include <cmath>
 
@@ -98,6 +100,26 @@ void drawLiquid (juce::Graphics& g, juce::Rectangle<float> area, float level, fl
     {
         g.setGradientFill (liquidLayerFill (area, level, surface, depth, i));
         g.fillPath (liquidLayerPath (area, level, time, phase, amplitude, i));
+    }
+}
+
+void drawLiquid (DirectPixels& pixels, const juce::EdgeTable& shape, const juce::AffineTransform& toTarget,
+                 juce::Rectangle<float> area, float level, float time, float phase, juce::Colour surface,
+                 juce::Colour depth, float amplitude)
+{
+    if (level <= 0.001f)
+        return;
+
+    const auto within = shape.getMaximumBounds().getIntersection (pixels.clipBounds());
+
+    for (int i = 0; i < 2 && ! within.isEmpty(); ++i)
+    {
+        // Built over the rows the layer reaches only: the rows above its crests hold nothing.
+        const auto path = liquidLayerPath (area, level, time, phase, amplitude, i);
+        const auto top = path.getBoundsTransformed (toTarget).getSmallestIntegerContainer().getY();
+        juce::EdgeTable layer (within.withTop (juce::jlimit (within.getY(), within.getBottom(), top)), path, toTarget);
+        layer.clipToEdgeTable (shape);
+        pixels.fillEdgeTable (layer, RowColours (liquidLayerFill (area, level, surface, depth, i), toTarget));
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+class DirectPixels;
+
 // The editor's shared colours and drawing helpers. Every widget draws with these, so a colour or a
 // liquid tweak changes the whole window at once.
 
@@ -34,6 +36,12 @@ juce::ColourGradient glassSheen (juce::Rectangle<float> area);
 // sides and bottom by 2 pixels and does not clip: callers clip to their own shape first.
 void drawLiquid (juce::Graphics& g, juce::Rectangle<float> area, float level, float time, float phase,
                  juce::Colour surface, juce::Colour depth, float amplitude);
+
+// drawLiquid's pixels clipped to `shape` (the renderer's edge table of the caller's shape, in target
+// pixels), blended straight into the target.
+void drawLiquid (DirectPixels& pixels, const juce::EdgeTable& shape, const juce::AffineTransform& toTarget,
+                 juce::Rectangle<float> area, float level, float time, float phase, juce::Colour surface,
+                 juce::Colour depth, float amplitude);
 
 // One of drawLiquid's two layers (0, then 1 over it): its outline and its fill, for callers that
 // fill it their own way.
