@@ -16,9 +16,11 @@ using Regions = juce::RenderingHelpers::ClipRegions<SavedState>;
 // pointer to that member, taken where it is accessible, reads it from any renderer.
 struct RendererAccess : juce::LowLevelGraphicsSoftwareRenderer
 {
-    static SavedState& stateOf (juce::LowLevelGraphicsSoftwareRenderer& renderer)
+    // The state behind g, or nullptr when g is not JUCE's software renderer.
+    static SavedState* stateOf (juce::Graphics& g)
     {
-        return *(renderer.*(&RendererAccess::stack)).operator->();
+        auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+        return renderer != nullptr ? (renderer->*(&RendererAccess::stack)).operator->() : nullptr;
     }
 };
 
@@ -319,12 +321,12 @@ RowColours::RowColours (const juce::ColourGradient& gradient, const juce::Affine
 
 DirectPixels::DirectPixels (juce::Graphics& g)
 {
-    auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+    auto* behind = RendererAccess::stateOf (g);
 
-    if (renderer == nullptr)
+    if (behind == nullptr)
         return;
 
-    auto& state = RendererAccess::stateOf (*renderer);
+    auto& state = *behind;
 
     // An opaque window on Windows draws into RGB pixels padded to four bytes: the renderer blends red,
     // green and blue there exactly as in ARGB pixels, and never reads the fourth byte.
@@ -351,12 +353,12 @@ DirectPixels::DirectPixels (juce::Graphics& g)
 
 bool DirectPixels::landsOnWholePixels (juce::Graphics& g)
 {
-    auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+    auto* state = RendererAccess::stateOf (g);
 
-    if (renderer == nullptr)
+    if (state == nullptr)
         return true;
 
-    const auto& transform = RendererAccess::stateOf (*renderer).transform;
+    const auto& transform = state->transform;
 
     if (transform.isOnlyTranslated)
         return true;
