@@ -3,6 +3,72 @@
 #include "engine/XmlText.h"
 
 #include <cmath>
+#include <cstdint>
+
+namespace
+{
+// Counts the bytes written to it and keeps none.
+class ByteCounter : public juce::OutputStream
+{
+public:
+    void flush() override {}
+    bool setPosition (juce::int64) override { return false; }
+    juce::int64 getPosition() override { return count; }
+
+    bool write (const void*, size_t numBytes) override
+    {
+        count += (juce::int64) numBytes;
+        return true;
+    }
+
+    bool writeRepeatedByte (juce::uint8, size_t numBytes) override { return write (nullptr, numBytes); }
+
+private:
+    juce::int64 count = 0;
+};
+
+// The size of the text writeStateChunk makes of a tree.
+juce::int64 savedTextSize (const juce::ValueTree& tree)
+{
+    ByteCounter counter;
+
+    if (const auto xml = tree.createXml())
+        xml->writeTo (counter, juce::XmlElement::TextFormat().singleLine());
+
+    return counter.getPosition();
+}
+
+// The size of a parameter's ` value="..."` as a save writes it, 0 when there is none.
+juce::int64 valueAttributeSize (const juce::ValueTree& child)
+{
+    const juce::Identifier value ("value");
+
+    if (! child.hasProperty (value))
+        return 0;
+
+    const juce::ValueTree bare ("P");
+    return savedTextSize (bare.createCopy().setProperty (value, child[value], nullptr)) - savedTextSize (bare);
+}
+
+// A save writes each parameter's value afresh, as a double: at most ` value="` and 25 characters.
+constexpr juce::int64 longestValueAttribute = 48;
+
+// Whether the chunk that the next save makes of this tree will be read again. That save writes
+// each parameter's value afresh, perhaps longer than the text it was read from, so a tree is
+// counted with the longest value text in each parameter's place. The count does not change from
+// one save and restore to the next, so a state that was read once is read again every time.
+bool nextSaveCanBeRead (const juce::ValueTree& restored, const juce::AudioProcessorValueTreeState& state)
+{
+    auto size = savedTextSize (restored);
+
+    for (auto* parameter : state.processor.getParameters())
+        if (const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            size += longestValueAttribute
+                  - valueAttributeSize (restored.getChildWithProperty ("id", ranged->getParameterID()));
+
+    return size <= (juce::int64) maxXmlTextBytes;
+}
+} // namespace
 
 void writeStateChunk (const juce::ValueTree& state, juce::MemoryBlock& destData)
 {
@@ -10,22 +76,28 @@ void writeStateChunk (const juce::ValueTree& state, juce::MemoryBlock& destData)
         juce::AudioProcessor::copyXmlToBinary (*xml, destData);
 }
 
-bool stateChunkTextIsSafe (const void* data, size_t sizeInBytes)
+std::unique_ptr<juce::XmlElement> parseStateChunk (const void* data, size_t sizeInBytes)
 {
-    if (sizeInBytes <= 8)
-        return true;
+    constexpr std::uint32_t magic = 0x21324356;
 
-    const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-    return length <= 0 || isSafeXmlText (static_cast<const char*> (data) + 8, juce::jmin (sizeInBytes - 8, (size_t) length));
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
+        return nullptr;
+
+    const auto length = (std::int32_t) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+
+    if (length <= 0)
+        return nullptr;
+
+    return parseXmlText (static_cast<const char*> (data) + 8, juce::jmin (sizeInBytes - 8, (size_t) length));
 }
 
 std::optional<juce::ValueTree> readStateChunk (const void* data, int sizeInBytes,
                                                const juce::AudioProcessorValueTreeState& state)
 {
-    if (sizeInBytes < 0 || ! stateChunkTextIsSafe (data, (size_t) sizeInBytes))
+    if (sizeInBytes < 0)
         return std::nullopt;
 
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+    const auto xml = parseStateChunk (data, (size_t) sizeInBytes);
 
     if (xml == nullptr || ! xml->hasTagName (state.state.getType()))
         return std::nullopt;
@@ -53,6 +125,9 @@ std::optional<juce::ValueTree> readStateChunk (const void* data, int sizeInBytes
                                                           { "value", state.getRawParameterValue (id)->load() } }),
                               nullptr);
     }
+
+    if (! nextSaveCanBeRead (restored, state))
+        return std::nullopt;
 
     return restored;
 }

@@ -1,89 +1,138 @@
 #include "engine/XmlText.h"
 
-#include <juce_core/juce_core.h>
+#include <expat.h>
 
-#include <cstdint>
-#include <limits>
-#include <string_view>
+#include <cstring>
+#include <vector>
 
 namespace
 {
-constexpr auto none = std::string_view::npos;
-
-// The length of the reference that starts text (at its '&'), or 0 when it is not one that XML
-// defines. JUCE gives up on more than 8 hexadecimal or 12 decimal digits; longer ones are refused.
-size_t referenceLength (std::string_view text)
+// Builds the tree from expat's events, and stops expat at the first thing the plug-in refuses.
+class TreeBuilder
 {
-    for (std::string_view named : { "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" })
-        if (text.substr (0, named.size()) == named)
-            return named.size();
-
-    if (text.substr (0, 2) != "&#")
-        return 0;
-
-    const auto hex = text.size() > 2 && text[2] == 'x';
-    const auto firstDigit = hex ? size_t { 3 } : size_t { 2 };
-    const auto maxDigits = hex ? size_t { 8 } : size_t { 12 };
-    std::uint64_t code = 0;
-    auto end = firstDigit;
-
-    for (; end < text.size() && text[end] != ';'; ++end)
+public:
+    explicit TreeBuilder (XML_Parser p) : parser (p)
     {
-        const auto digit = hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) text[end])
-                               : (text[end] >= '0' && text[end] <= '9' ? text[end] - '0' : -1);
-
-        if (digit < 0 || end - firstDigit == maxDigits)
-            return 0;
-
-        code = code * (hex ? 16 : 10) + (std::uint64_t) digit;
+        XML_SetUserData (parser, this);
+        XML_SetElementHandler (parser, startElement, endElement);
+        XML_SetStartDoctypeDeclHandler (parser, refuseDoctype);
+        XML_SetProcessingInstructionHandler (parser, refuseInstruction);
     }
 
-    if (end == firstDigit || end == text.size() || ! isXmlCharacter (code))
-        return 0;
+    std::unique_ptr<juce::XmlElement> takeRoot() { return std::move (root); }
 
-    return end + 1;
-}
-
-bool referencesAreWellFormed (std::string_view text)
-{
-    for (auto ampersand = text.find ('&'); ampersand != none; )
+private:
+    struct OpenElement
     {
-        const auto length = referenceLength (text.substr (ampersand));
+        std::unique_ptr<juce::XmlElement> element;
+        std::vector<std::unique_ptr<juce::XmlElement>> children;
+    };
 
-        if (length == 0)
-            return false;
-
-        ampersand = text.find ('&', ampersand + length);
+    void refuse()
+    {
+        refused = true;
+        XML_StopParser (parser, XML_FALSE);
     }
 
-    return true;
-}
+    void open (const XML_Char* name, const XML_Char** attributes)
+    {
+        if (refused)
+            return;
+
+        size_t numAttributes = 0;
+
+        while (attributes[2 * numAttributes] != nullptr)
+            ++numAttributes;
+
+        if (openElements.size() >= (size_t) maxXmlDepth || numAttributes > (size_t) maxXmlAttributes)
+            return refuse();
+
+        auto element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name));
+
+        for (size_t i = 0; i < numAttributes; ++i)
+            element->setAttribute (juce::String::fromUTF8 (attributes[2 * i]),
+                                   juce::String::fromUTF8 (attributes[2 * i + 1]));
+
+        openElements.push_back ({ std::move (element), {} });
+    }
+
+    void close()
+    {
+        // Expat still reports the end of an empty element whose start was refused.
+        if (refused)
+            return;
+
+        auto closed = std::move (openElements.back());
+        openElements.pop_back();
+
+        // Prepending keeps this linear in the number of children: appending walks the list.
+        for (auto child = closed.children.rbegin(); child != closed.children.rend(); ++child)
+            closed.element->prependChildElement (child->release());
+
+        if (openElements.empty())
+            root = std::move (closed.element);
+        else
+            openElements.back().children.push_back (std::move (closed.element));
+    }
+
+    static TreeBuilder& of (void* userData) { return *static_cast<TreeBuilder*> (userData); }
+
+    static void XMLCALL startElement (void* userData, const XML_Char* name, const XML_Char** attributes)
+    {
+        of (userData).open (name, attributes);
+    }
+
+    static void XMLCALL endElement (void* userData, const XML_Char*) { of (userData).close(); }
+
+    // A document type would bring entity declarations and references to outside files with it.
+    static void XMLCALL refuseDoctype (void* userData, const XML_Char*, const XML_Char*, const XML_Char*, int)
+    {
+        of (userData).refuse();
+    }
+
+    static void XMLCALL refuseInstruction (void* userData, const XML_Char*, const XML_Char*)
+    {
+        of (userData).refuse();
+    }
+
+    XML_Parser parser;
+    bool refused = false;
+    std::vector<OpenElement> openElements;
+    std::unique_ptr<juce::XmlElement> root;
+};
+
+struct ParserDeleter
+{
+    void operator() (XML_Parser parser) const { XML_ParserFree (parser); }
+};
 } // namespace
+
+std::unique_ptr<juce::XmlElement> parseXmlText (const char* utf8, size_t numBytes)
+{
+    if (utf8 == nullptr)
+        numBytes = 0;
+    else if (const auto* zero = static_cast<const char*> (std::memchr (utf8, 0, numBytes)))
+        numBytes = (size_t) (zero - utf8);
+
+    if (numBytes > maxXmlTextBytes)
+        return nullptr;
+
+    // Told the encoding, expat reads UTF-8 whatever the declaration says.
+    const std::unique_ptr<XML_ParserStruct, ParserDeleter> parser (XML_ParserCreate ("UTF-8"));
+
+    if (parser == nullptr)
+        return nullptr;
+
+    TreeBuilder builder (parser.get());
+
+    if (XML_Parse (parser.get(), numBytes > 0 ? utf8 : "", (int) numBytes, XML_TRUE) != XML_STATUS_OK)
+        return nullptr;
+
+    return builder.takeRoot();
+}
 
 bool isXmlCharacter (std::uint64_t c)
 {
     return c == 0x9 || c == 0xa || c == 0xd || (c >= 0x20 && c <= 0xd7ff) || (c >= 0xe000 && c <= 0xfffd)
         || (c >= 0x10000 && c <= 0x10ffff);
-}
-
-bool isSafeXmlText (const char* utf8, size_t numBytes)
-{
-    if (numBytes > (size_t) std::numeric_limits<int>::max()
-        || ! juce::CharPointer_UTF8::isValidString (utf8, (int) numBytes))
-        return false;
-
-    // The parser stops at the first zero byte.
-    auto text = std::string_view (utf8, numBytes);
-    text = text.substr (0, text.find ('\0'));
-
-    if (text.find ("<!DOCTYPE") != none)
-        return false;
-
-    auto instruction = text.find ("<?");
-
-    if (instruction != none && instruction == text.find_first_not_of (" \t\r\n")
-        && text.compare (instruction, 5, "<?xml") == 0)
-        instruction = text.find ("<?", instruction + 2);
-
-    return instruction == none && referencesAreWellFormed (text);
 }

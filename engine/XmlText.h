@@ -1,17 +1,31 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
-// Whether JUCE's XML parser may be given this text, as it comes from a state chunk or a preset file.
-// The parser reads past the end of its text on several malformed references, loops forever on a
-// processing instruction followed by text inside an element and on some entity definitions of a
-// document type declaration (which can also make it read any file it names). So only what the
-// plug-in itself writes is let through: UTF-8; no document type; no processing instruction but the
-// XML declaration at the start; and every '&' starting one of XML's five named references or a
-// decimal or hexadecimal character reference, with at least one digit and a closing ';', to a
-// character that XML allows.
-bool isSafeXmlText (const char* utf8, size_t numBytes);
+// XML text that comes from outside (a host's state chunk, a preset file) is read by expat, a
+// conforming parser, never by JUCE's: JUCE's reads past its buffer, loops forever or recurses
+// without bound on some malformed documents, and it decodes bytes that a check of our own would
+// have to second-guess.
+
+// Bounds on what is read, far above what the plug-in writes (a chunk of about 3 KB, two levels deep,
+// two attributes on each parameter's element). JUCE adds an attribute to an element, and ValueTree
+// writes one back, after a search through those already there, so one element with a hundred
+// thousand attributes would take seconds on every save.
+constexpr size_t maxXmlTextBytes = size_t { 1 } << 20;
+constexpr int maxXmlDepth = 16;
+constexpr int maxXmlAttributes = 256;
+
+// The element tree of the text, up to its first zero byte (where the plug-in's own chunks end), or
+// none when that text is refused: more than maxXmlTextBytes; not well-formed XML 1.0 in UTF-8 (an
+// optional byte order mark, then an optional XML declaration, one root element and nothing but
+// comments and white space after it); a document type declaration; a processing instruction; an
+// element deeper than maxXmlDepth or with more than maxXmlAttributes attributes. Text, comments and
+// CDATA are left out of the tree: the state tree has no place for them.
+std::unique_ptr<juce::XmlElement> parseXmlText (const char* utf8, size_t numBytes);
 
 // Whether XML can hold this code point at all, written out or as a character reference: tab, line
 // feed, carriage return, and U+0020 to U+10FFFF bar the surrogates, U+FFFE and U+FFFF.

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
+
 // Where user presets live and how a typed name becomes a preset file.
 
 // Extension of a user preset file.
@@ -35,6 +37,11 @@ bool isPortablePresetName (const juce::String& cleanName);
 
 // The file of a preset with a cleaned name: always directly inside the folder.
 juce::File presetFileIn (const juce::File& folder, const juce::String& cleanName);
+
+// The document of a preset file, read by parseXmlText from the file's bytes; none when the file is
+// missing, unreadable or refused. A file far larger than any preset is refused without being read
+// whole.
+std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file);
 
 // Writes a preset document to a temporary file in the target's folder, then moves it over the target,
 // so that a failed save never leaves a half-written preset behind.

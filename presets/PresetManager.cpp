@@ -1,12 +1,10 @@
 #include "presets/PresetManager.h"
 
 #include "engine/Parameters.h"
-#include "engine/XmlText.h"
 #include "presets/PresetFolder.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace
 {
@@ -20,19 +18,6 @@ void forEachPresetParameter (juce::AudioProcessorValueTreeState& apvts, Function
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
             if (ranged->paramID != "inGain" && ranged->paramID != "mix")
                 function (*ranged);
-}
-
-// Read as text first, so that JUCE's parser sees only what isSafeXmlText allows and never opens
-// another file on the document's behalf.
-std::unique_ptr<juce::XmlElement> parsePresetFile (const juce::File& file)
-{
-    const auto text = file.loadFileAsString();
-    const auto* utf8 = text.toRawUTF8();
-
-    if (! isSafeXmlText (utf8, std::strlen (utf8)))
-        return nullptr;
-
-    return juce::parseXML (text);
 }
 } // namespace
 
@@ -131,7 +116,7 @@ bool PresetManager::saveUserPreset (const juce::String& name)
 
 bool PresetManager::loadPresetFile (const juce::File& file)
 {
-    const auto document = parsePresetFile (file);
+    const auto document = readPresetFile (file);
 
     if (document == nullptr)
         return false;

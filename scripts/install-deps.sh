@@ -9,7 +9,7 @@
 set -euo pipefail
 
 declare -A groups=(
-    [build]="build-essential cmake pkg-config ccache juce-modules-source"
+    [build]="build-essential cmake pkg-config ccache juce-modules-source libexpat1-dev"
     [test]="libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth fonts-dejavu-core"
     [windows]="g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev debian-archive-keyring"
     [windows-test]="wine64 googletest"

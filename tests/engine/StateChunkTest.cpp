@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/VossmereAudioProcessor.h"
+#include "tests/support/UntrustedXmlCases.h"
 
 #include <functional>
 
@@ -176,9 +177,8 @@ TEST (StateChunk, RejectedChunksLeaveTheStateExactlyAsItWas)
         return chunk;
     };
 
-    // JUCE's parser reads past the end of a text that stops inside a character or a character
-    // reference, or that holds an '&' starting no reference it knows, expands these entities forever, and loops forever on an instruction followed by text
-    // inside an element.
+    // Texts cut short, bytes that are not UTF-8, references XML does not define, a document type
+    // declaring entities, an instruction inside the root.
     const auto unclosed = validText.upToLastOccurrenceOf ("</PARAMETERS>", false, false).toStdString();
     const auto withEntities = validText.replace ("?> <PARAMETERS",
                                                  "?> <!DOCTYPE PARAMETERS [<!ENTITY a \"&b;&b;&b;\"><!ENTITY b \"x\">]> <PARAMETERS")
@@ -323,6 +323,35 @@ TEST (StateChunk, ValueTextsThatAreNotNumbersReadAsZeroAndInfinitiesAsTheRangeEn
     {
         EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue (id)->load(), value) << id;
         EXPECT_FLOAT_EQ (parameter (processor, id).convertFrom0to1 (parameter (processor, id).getValue()), value) << id;
+    }
+}
+
+// Whatever a restore takes, a save gives back: the next restore, into any instance, ends with the
+// same parameters and name.
+TEST (StateChunk, RestoresOnlyTheTextsItReadsAndSavesThemBackWhole)
+{
+    for (const auto& c : untrustedXmlCases())
+    {
+        SCOPED_TRACE (c.what);
+
+        VossmereAudioProcessor processor;
+        setDistinctState (processor);
+        const auto before = saveState (processor);
+
+        restoreState (processor, stateChunkHolding (c.text));
+
+        if (! c.acceptedAsChunk)
+        {
+            EXPECT_EQ (saveState (processor), before);
+            continue;
+        }
+
+        EXPECT_EQ (processor.apvts.state.getProperty ("presetName").toString(), "Lu");
+
+        VossmereAudioProcessor other;
+        restoreState (other, saveState (processor));
+        EXPECT_EQ (plainValues (other), plainValues (processor));
+        EXPECT_EQ (other.apvts.state.getProperty ("presetName").toString(), "Lu");
     }
 }
 } // namespace

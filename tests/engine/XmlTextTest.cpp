@@ -1,69 +1,66 @@
 #include <gtest/gtest.h>
 
+#include "engine/StateChunk.h"
 #include "engine/XmlText.h"
+#include "tests/support/UntrustedXmlCases.h"
 
 #include <string>
 
 namespace
 {
-bool isSafe (const std::string& text)
+std::unique_ptr<juce::XmlElement> parse (const std::string& text)
 {
-    return isSafeXmlText (text.data(), text.size());
+    return parseXmlText (text.data(), text.size());
 }
 
-// The guard lets through the references the plug-in writes and nothing else that starts with '&':
-// JUCE's parser reads past its buffer on several of the others ("<A>&<E>&#x;" is the shortest known).
-TEST (XmlText, AcceptsOnlyWellFormedReferencesToAllowedCharacters)
+TEST (XmlText, ReadsConformingDocumentsWithinTheBoundsOnly)
 {
-    const char* accepted[] {
-        "<P n=\"a &amp; b &lt;c&gt; &quot;d&quot; &apos;e&apos;\"/>",
-        "<P n=\"Mar&#233;e &#xe9;&#xE9; &#9;&#10;&#13; &#x10FFFF; &#65533; &#x0041; &#00000065;\"/>",
-        "<P>&amp;</P>",
-        "<P n=\"no reference at all\"/>",
-    };
+    for (const auto& c : untrustedXmlCases())
+    {
+        const auto xml = parse (c.text);
+        EXPECT_EQ (xml != nullptr, c.accepted) << c.what;
 
-    for (const auto* text : accepted)
-        EXPECT_TRUE (isSafe (text)) << text;
-
-    const char* refused[] {
-        "<A>&<E>&#x;",
-        "<P n=\"&\"/>",
-        "<P n=\"a & b\"/>",
-        "<P n=\"&amp\"/>",
-        "<P n=\"&AMP;\"/>",
-        "<P n=\"&nbsp;\"/>",
-        "<P n=\"&<E>;\"/>",
-        "<P n=\"&#;\"/>",
-        "<P n=\"&#x;\"/>",
-        "<P n=\"&#X41;\"/>",
-        "<P n=\"&#x4G;\"/>",
-        "<P n=\"&#4a;\"/>",
-        "<P n=\"&#65\"/>",
-        "<P n=\"&#x41",
-        "<P n=\"&#x1F",
-        "<P n=\"&#0;\"/>",
-        "<P n=\"&#1;\"/>",
-        "<P n=\"&#xD800;\"/>",
-        "<P n=\"&#xFFFE;\"/>",
-        "<P n=\"&#x110000;\"/>",
-        "<P n=\"&#x000000041;\"/>",
-        "<P n=\"&#0000000000065;\"/>",
-        "<P n=\"&#99999999999999999999;\"/>",
-        "<P/>&",
-    };
-
-    for (const auto* text : refused)
-        EXPECT_FALSE (isSafe (text)) << text;
+        if (xml != nullptr)
+        {
+            EXPECT_EQ (xml->getTagName(), "PARAMETERS") << c.what;
+            EXPECT_EQ (xml->getStringAttribute ("presetName"), "Lu") << c.what;
+        }
+    }
 }
 
-TEST (XmlText, RefusesDocumentTypesInstructionsAndBrokenUtf8)
+TEST (XmlText, TreeHoldsTheElementsAndDecodedAttributesInOrder)
 {
-    EXPECT_TRUE (isSafe ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <P/>"));
-    EXPECT_TRUE (isSafe ("<P/>\0<?x?>&" + std::string (1, '\0')));
+    const auto xml = parse ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<PARAMETERS presetName=\"Mar&#233;e &amp; \xc3\xa9\xf0\x9f\x8c\x8a &#9;\">"
+                            "text<PARAM id='rate' value=\"1.5\"/><!-- note --><PARAM id=\"mix\"><X a=\"b\"/></PARAM>"
+                            "<OTHER/></PARAMETERS>");
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("presetName"), juce::String::fromUTF8 ("Mar\xc3\xa9" "e & \xc3\xa9\xf0\x9f\x8c\x8a \t"));
 
-    EXPECT_FALSE (isSafe ("<!DOCTYPE P [<!ENTITY a \"x\">]><P n=\"&a;\"/>"));
-    EXPECT_FALSE (isSafe ("<P><?x?>y</P>"));
-    EXPECT_FALSE (isSafe ("<P n=\"\xc3\"/>"));
-    EXPECT_FALSE (isSafe ("<P n=\"\xff\"/>"));
+    // Text is left out: the state tree has nowhere to keep it.
+    ASSERT_EQ (xml->getNumChildElements(), 3);
+    EXPECT_EQ (xml->getChildElement (0)->getTagName(), "PARAM");
+    EXPECT_EQ (xml->getChildElement (0)->getStringAttribute ("id"), "rate");
+    EXPECT_EQ (xml->getChildElement (0)->getStringAttribute ("value"), "1.5");
+    EXPECT_EQ (xml->getChildElement (1)->getStringAttribute ("id"), "mix");
+    EXPECT_EQ (xml->getChildElement (1)->getChildElement (0)->getStringAttribute ("a"), "b");
+    EXPECT_EQ (xml->getChildElement (2)->getTagName(), "OTHER");
+}
+
+TEST (XmlText, DeepNestingIsRefusedOnASmallStack)
+{
+    const auto text = nested (100000);
+
+    const auto chunk = stateChunkHolding (text);
+
+    bool textRefused = false, chunkRefused = false;
+
+    onSmallStack ([&]
+    {
+        textRefused = parse (text) == nullptr;
+        chunkRefused = parseStateChunk (chunk.getData(), chunk.getSize()) == nullptr;
+    });
+
+    EXPECT_TRUE (textRefused);
+    EXPECT_TRUE (chunkRefused);
 }
 } // namespace

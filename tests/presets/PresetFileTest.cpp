@@ -2,6 +2,7 @@
 
 #include "presets/PresetFolder.h"
 #include "presets/PresetTestSupport.h"
+#include "tests/support/UntrustedXmlCases.h"
 
 namespace
 {
@@ -324,10 +325,8 @@ TEST_F (PresetFiles, UnreadableFilesChangeNothing)
     presets.loadFactoryPreset (5);
     const auto before = allValues (processor);
 
-    // JUCE's parser reads past the end of a text that stops inside a character or holds an '&' that
-    // starts no reference it knows, loops forever on an
-    // instruction followed by text and on some entity definitions, and reads the files a document
-    // type names.
+    // Texts cut short or not UTF-8, references XML does not define, an instruction inside the root,
+    // document types that declare entities or name other files.
     auto writeBytes = [this] (const char* fileName, const std::string& bytes)
     {
         const auto file = folder().getChildFile (fileName);
@@ -364,6 +363,42 @@ TEST_F (PresetFiles, UnreadableFilesChangeNothing)
     }
 
     EXPECT_TRUE (host.events.empty());
+}
+
+TEST_F (PresetFiles, LoadsOnlyTheTextsItReads)
+{
+    VossmereAudioProcessor processor;
+    auto& presets = processor.presetManager;
+    const auto file = folder().getChildFile ("Case.vmpreset");
+
+    auto check = [&] (const std::string& text, bool accepted)
+    {
+        presets.loadFactoryPreset (5);
+        const auto before = allValues (processor);
+        ASSERT_TRUE (file.replaceWithData (text.data(), text.size()));
+
+        EXPECT_EQ (presets.loadPresetFile (file), accepted);
+        EXPECT_EQ (presets.getCurrentPresetName(), accepted ? "Case" : "Riptide");
+        EXPECT_EQ (presets.currentFactoryIndex, accepted ? -1 : 5);
+
+        if (! accepted)
+        {
+            EXPECT_EQ (allValues (processor), before);
+        }
+    };
+
+    for (const auto& c : untrustedXmlCases())
+    {
+        SCOPED_TRACE (c.what);
+        check (c.text, c.accepted);
+    }
+
+    // A file far larger than the bound is refused without being read whole.
+    SCOPED_TRACE ("a text several times the bound");
+    check (nested (4) + std::string (4 * maxXmlTextBytes, ' '), false);
+
+    SCOPED_TRACE ("a hundred thousand levels, on a small stack");
+    onSmallStack ([&] { check (nested (100000), false); });
 }
 
 TEST_F (PresetFiles, RenamedFileLoadsUnderItsNewName)
