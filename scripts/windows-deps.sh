@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds static MinGW libraries of libpng and libjpeg-turbo, which JUCE's image loaders need on Windows
-# and Debian 12 ships no MinGW package of, from Debian's own source packages. Usage:
+# Builds static MinGW libraries of libpng and libjpeg-turbo, which JUCE's image loaders need on Windows,
+# and of expat, which reads the plug-in's state and preset XML, from Debian's own source packages, since
+# Debian 12 ships no MinGW package of them. Usage:
 #   scripts/windows-deps.sh <folder>     (the libraries and headers land in <folder>/prefix)
 # The sources are fetched with `apt-get source` through a private apt configuration that holds the
 # deb-src entries, so the machine's own package sources stay as they are; everything stays under
@@ -56,6 +57,7 @@ fetch_source() {
 }
 fetch_source libpng1.6
 fetch_source libjpeg-turbo
+fetch_source expat
 
 source_folder() { find "$root/src" -mindepth 1 -maxdepth 1 -type d -name "$1-*" | head -n 1; }
 
@@ -74,12 +76,20 @@ build() {
 zlib=/usr/x86_64-w64-mingw32/lib/libz.a
 png=$(source_folder libpng1.6)
 jpeg=$(source_folder libjpeg-turbo)
+expat=$(source_folder expat)
 
 build libpng "$png" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
       -DZLIB_LIBRARY="$zlib" -DZLIB_INCLUDE_DIR=/usr/x86_64-w64-mingw32/include -DSKIP_INSTALL_PROGRAMS=ON \
       -DSKIP_INSTALL_FILES=ON
 build libjpeg "$jpeg" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF \
       -DCMAKE_INSTALL_DEFAULT_LIBDIR=lib
+# Debian's expat source is upstream's whole repository; the library's own tree is its expat folder.
+# Debian's security fixes test `XML_DTD == 1`, the value its autotools build defines; the CMake
+# build's config header would define it empty, so it is given the same value.
+sed -i 's/^#cmakedefine XML_DTD$/#cmakedefine XML_DTD 1/' "$expat/expat/expat_config.h.cmake"
+grep -qx '#cmakedefine XML_DTD 1' "$expat/expat/expat_config.h.cmake"
+build expat "$expat/expat" -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF \
+      -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF -DCMAKE_INSTALL_LIBDIR=lib
 
 # JUCE reads libjpeg with JPEG_INTERNALS defined, which needs jpegint.h beside jpeglib.h.
 cp "$jpeg/jpegint.h" "$prefix/include/"
