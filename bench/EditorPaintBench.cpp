@@ -2,7 +2,6 @@
 
 #include "editor/VossmereAudioProcessorEditor.h"
 #include "editor/WaveDisplay.h"
-#include "tests/support/ScopedHome.h"
 
 // One timer tick of the editor: the tick's own work, then a paint of the whole window into an
 // 892 x 292 image, which is what the host's repaint costs on the message thread. The argument is the
@@ -50,14 +49,3 @@ static void BM_WaveDisplayPaint (benchmark::State& state)
     }
 }
 BENCHMARK (BM_WaveDisplayPaint)->Unit (benchmark::kMicrosecond)->Repetitions (9)->DisplayAggregatesOnly (true);
-
-int main (int argc, char** argv)
-{
-    const ScopedHome home; // the processor creates its preset folder; keep it out of the user's home
-    juce::ScopedJuceInitialiser_GUI juce; // components need a message manager
-
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -3,9 +3,6 @@
 #include "engine/VossmereAudioProcessor.h"
 #include "tests/support/FakePlayHead.h"
 #include "tests/support/ReferenceEngine.h"
-#include "tests/support/ScopedHome.h"
-
-#include <juce_events/juce_events.h>
 
 #include <chrono>
 
@@ -138,19 +135,3 @@ BENCHMARK (processBlock)
     ->ArgsProduct ({ { 44100, 48000, 96000 }, { 32, 128, 512, 2048 }, { 0, 1 }, { 0, 1 } })
     ->Unit (benchmark::kMicrosecond);
 } // namespace
-
-int main (int argc, char** argv)
-{
-    benchmark::Initialize (&argc, argv);
-
-    // The processor's preset manager touches the preset folder; keep it out of the user's home.
-    const ScopedHome home;
-
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        benchmark::RunSpecifiedBenchmarks();
-    }
-
-    benchmark::Shutdown();
-    return 0;
-}

@@ -4,10 +4,7 @@
 #include "engine/VossmereAudioProcessor.h"
 #include "engine/XmlText.h"
 #include "presets/PresetFolder.h"
-#include "tests/support/ScopedHome.h"
 #include "tests/support/UntrustedXmlCases.h"
-
-#include <juce_events/juce_events.h>
 
 namespace
 {
@@ -108,19 +105,3 @@ BENCHMARK (parseText)->ArgName ("text")->DenseRange (0, 2)->Unit (benchmark::kMi
 BENCHMARK (loadPresetFile)->ArgName ("text")->DenseRange (0, 2)->Unit (benchmark::kMicrosecond);
 BENCHMARK (restoreState)->ArgName ("text")->DenseRange (0, 2)->Unit (benchmark::kMicrosecond);
 } // namespace
-
-int main (int argc, char** argv)
-{
-    benchmark::Initialize (&argc, argv);
-
-    // The processor's preset manager touches the preset folder; keep it out of the user's home.
-    const ScopedHome home;
-
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        benchmark::RunSpecifiedBenchmarks();
-    }
-
-    benchmark::Shutdown();
-    return 0;
-}
