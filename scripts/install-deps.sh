@@ -3,7 +3,7 @@
 #   build          the Linux bundle
 #   test           the tests, sanitizer and fuzz runs, and benchmarks of the Linux build
 #   windows        the Windows x64 bundle (cross-compiler, MinGW zlib, and dpkg-dev to unpack the
-#                  libpng and libjpeg-turbo sources that scripts/windows-deps.sh builds)
+#                  libpng, libjpeg-turbo and expat sources that scripts/windows-deps.sh builds)
 #   windows-test   the Windows tests (Wine, and GoogleTest's sources to build it for Windows)
 # With no group, it installs them all.
 set -euo pipefail

@@ -1,5 +1,7 @@
 #include "FuzzSupport.h"
 
+#include "engine/StateChunk.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +12,7 @@ juce::File homeFolder;
 // Both live to the end of the process: libFuzzer leaves through exit().
 juce::ScopedJuceInitialiser_GUI* juceInitialiser = nullptr;
 VossmereAudioProcessor* sessionProcessor = nullptr;
+VossmereAudioProcessor* mirrorProcessor = nullptr;
 
 void removeHomeFolder()
 {
@@ -27,6 +30,7 @@ VossmereAudioProcessor& makeProcessor()
     sessionProcessor = new VossmereAudioProcessor();
     sessionProcessor->setPlayConfigDetails (2, 2, 48000.0, 256);
     sessionProcessor->prepareToPlay (48000.0, 256);
+    mirrorProcessor = new VossmereAudioProcessor();
     return *sessionProcessor;
 }
 } // namespace
@@ -48,6 +52,27 @@ StateSnapshot takeSnapshot (VossmereAudioProcessor& processor)
     snapshot.hasName = processor.apvts.state.hasProperty ("presetName");
     snapshot.name = processor.apvts.state.getProperty ("presetName").toString();
     return snapshot;
+}
+
+void checkSaveAndRestore (VossmereAudioProcessor& processor)
+{
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+
+    auto& mirror = *mirrorProcessor;
+    fuzzCheck (readStateChunk (saved.getData(), (int) saved.getSize(), mirror.apvts).has_value(),
+               "a saved state is refused");
+
+    mirror.setStateInformation (saved.getData(), (int) saved.getSize());
+    checkSameSettings (mirror, takeSnapshot (processor), "a saved state does not restore to the same settings");
+}
+
+void checkSameSettings (VossmereAudioProcessor& processor, const StateSnapshot& expected, const char* what)
+{
+    checkEachParameter (processor, expected, [] (const juce::RangedAudioParameter&, float value) { return value; }, what);
+
+    const auto actual = takeSnapshot (processor);
+    fuzzCheck (actual.hasName == expected.hasName && actual.name == expected.name, what);
 }
 
 void fuzzCheck (bool condition, const char* what)

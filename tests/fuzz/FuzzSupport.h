@@ -31,6 +31,10 @@ VossmereAudioProcessor& fuzzedProcessor();
 
 StateSnapshot takeSnapshot (VossmereAudioProcessor&);
 
+// Saves the processor's state as a host does and restores it into a second instance, which must be
+// left with the same parameters and preset name: whatever the plug-in has taken, it can give back.
+void checkSaveAndRestore (VossmereAudioProcessor&);
+
 // A failed check aborts, which libFuzzer reports as a crash and saves the input.
 void fuzzCheck (bool condition, const char* what);
 
@@ -39,6 +43,9 @@ float snappedValue (const juce::RangedAudioParameter&, float plainValue);
 
 // Whether a parameter's value is what a set to `expected` gives, allowing for one step of rounding.
 bool holdsValue (const juce::RangedAudioParameter&, float actual, float expected);
+
+// The processor holds the snapshot's parameters (allowing for one step of rounding) and preset name.
+void checkSameSettings (VossmereAudioProcessor&, const StateSnapshot& expected, const char* what);
 
 // Checks every parameter against the value that expectedValue gives it, from its value before.
 void checkEachParameter (VossmereAudioProcessor&, const StateSnapshot& before,

@@ -1,27 +1,15 @@
 // Writes arbitrary bytes to a preset file in the preset folder and loads it, as a user opening a
-// damaged or hostile preset would. A file whose text JUCE's parser must not see (isSafeXmlText), that
-// does not parse, or whose root isn't "PARAMETERS" in some letter case, is ignored: loadPresetFile
-// returns false and every parameter, the preset name and the factory index stay as they were. Any
-// other file loads: each of the 30 preset parameters takes the value of the first child that names
-// it (0 when that value is missing or not a number) or its default, snapped into its range; the input
-// gain and the mix stay; the name becomes the file's; and the audio stays finite.
+// damaged or hostile preset would. A file that is refused (readPresetFile), or whose root isn't
+// "PARAMETERS" in some letter case, is ignored: loadPresetFile returns false and every parameter, the
+// preset name and the factory index stay as they were. Any other file loads: each of the 30 preset
+// parameters takes the value of the first child that names it (0 when that value is missing or not a
+// number) or its default, snapped into its range; the input gain and the mix stay; the name becomes
+// the file's; the audio stays finite; and the settings save and restore whole, as a host's state and
+// as a preset file of their own.
 
 #include "FuzzSupport.h"
 
-#include "engine/XmlText.h"
 #include "presets/PresetFolder.h"
-
-#include <cstring>
-
-namespace
-{
-std::unique_ptr<juce::XmlElement> presetDocument (const juce::File& file)
-{
-    const auto text = file.loadFileAsString();
-    const auto* utf8 = text.toRawUTF8();
-    return isSafeXmlText (utf8, std::strlen (utf8)) ? juce::parseXML (text) : nullptr;
-}
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
@@ -42,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const auto file = getPresetFolder().getChildFile ("Fuzzed.vmpreset");
     fuzzCheck (file.replaceWithData (data, size), "the preset file could not be written");
 
-    const auto document = presetDocument (file);
+    const auto document = readPresetFile (file);
     const bool loaded = presets.loadPresetFile (file);
 
     if (document == nullptr || ! document->hasTagName ("PARAMETERS"))
@@ -72,5 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     fuzzCheck (presets.getCurrentPresetName() == "Fuzzed" && presets.currentFactoryIndex == -1,
                "a loaded preset file did not name the settings");
+
+    checkSaveAndRestore (processor);
+
+    // Saved as a preset of its own, the same settings load back from it.
+    const auto loadedState = takeSnapshot (processor);
+    fuzzCheck (presets.saveUserPreset ("Fuzzed"), "the settings could not be saved as a preset");
+    presets.loadFactoryPreset ((int) ((size + 1) % 10));
+    fuzzCheck (presets.loadPresetFile (file), "a saved preset does not load");
+    checkSameSettings (processor, loadedState, "a saved preset does not load back to the same settings");
     return 0;
 }

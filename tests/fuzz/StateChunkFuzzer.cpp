@@ -1,9 +1,9 @@
 // Hands arbitrary bytes to setStateInformation, as a host restoring a damaged or foreign project
-// would. A chunk that the binary wrapper or the root-tag check refuses, or whose text JUCE's parser
-// must not see (isSafeXmlText), must leave every parameter and
-// the preset name exactly as they were. An accepted one sets each parameter from the last child that
-// names it (its default when that child has no value, 0 when the value is not a number), leaves parameters it doesn't name alone, and
-// takes its preset name; every value stays inside its range and the audio stays finite.
+// would. A chunk that is refused (its framing, its text, its root tag, or the size of its next save)
+// must leave every parameter and the preset name exactly as they were. An accepted one sets each
+// parameter from the last child that names it (its default when that child has no value, 0 when the
+// value is not a number), leaves parameters it doesn't name alone, and takes its preset name; every
+// value stays inside its range, the audio stays finite, and the state saves and restores whole.
 
 #include "FuzzSupport.h"
 
@@ -22,11 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     auto& processor = fuzzedProcessor();
     const auto before = takeSnapshot (processor);
-    const auto xml = stateChunkTextIsSafe (data, size) ? juce::AudioProcessor::getXmlFromBinary (data, (int) size) : nullptr;
+    const auto xml = parseStateChunk (data, size);
+    const bool accepted = readStateChunk (data, (int) size, processor.apvts).has_value();
+    fuzzCheck (! accepted || (xml != nullptr && xml->hasTagName ("PARAMETERS")), "a chunk without a state was taken");
 
     processor.setStateInformation (data, (int) size);
 
-    if (xml == nullptr || ! xml->hasTagName ("PARAMETERS"))
+    if (! accepted)
     {
         fuzzCheck (takeSnapshot (processor) == before, "a rejected chunk changed the state");
         return 0;
@@ -52,5 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     fuzzCheck (after.hasName == tree.hasProperty ("presetName")
                    && after.name == tree.getProperty ("presetName").toString(),
                "the preset name is not the chunk's");
+
+    checkSaveAndRestore (processor);
     return 0;
 }
