@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/StateChunk.h"
 #include "engine/VossmereAudioProcessor.h"
 #include "tests/support/UntrustedXmlCases.h"
 
@@ -352,6 +353,43 @@ TEST (StateChunk, RestoresOnlyTheTextsItReadsAndSavesThemBackWhole)
         restoreState (other, saveState (processor));
         EXPECT_EQ (plainValues (other), plainValues (processor));
         EXPECT_EQ (other.apvts.state.getProperty ("presetName").toString(), "Lu");
+    }
+}
+
+// Whatever the plug-in has written reads back the same: the state of every factory preset, one named
+// with accented and typographic characters, and the saved states among the fuzz seeds.
+TEST (StateChunk, EveryStateThePluginWritesRestores)
+{
+    VossmereAudioProcessor source;
+
+    auto checkRoundTrip = [&source] (const char* what)
+    {
+        SCOPED_TRACE (what);
+        VossmereAudioProcessor restored;
+        restoreState (restored, saveState (source));
+        EXPECT_EQ (plainValues (restored), plainValues (source));
+        EXPECT_EQ (restored.apvts.state.getProperty ("presetName").toString(),
+                   source.apvts.state.getProperty ("presetName").toString());
+    };
+
+    for (int i = 0; i < (int) source.presetManager.getFactoryPresets().size(); ++i)
+    {
+        source.presetManager.loadFactoryPreset (i);
+        checkRoundTrip (source.presetManager.getCurrentPresetName().toRawUTF8());
+    }
+
+    setDistinctState (source);
+    source.presetManager.setCurrentPresetName (juce::String::fromUTF8 ("MarÃ©" "e Â« dâÃ©tÃ© Â» â 2Â½ âª ð"));
+    checkRoundTrip ("typographic name");
+
+    const auto seeds = juce::File (VOSSMERE_FUZZ_SEEDS).getChildFile ("state");
+
+    for (const auto* name : { "default.bin", "named.bin", "long-length-field.bin", "lowercase-root.bin",
+                              "missing-mix.bin", "unknown-child.bin", "deep-16.bin" })
+    {
+        juce::MemoryBlock chunk;
+        ASSERT_TRUE (seeds.getChildFile (name).loadFileAsData (chunk)) << name;
+        EXPECT_TRUE (readStateChunk (chunk.getData(), (int) chunk.getSize(), source.apvts).has_value()) << name;
     }
 }
 } // namespace

@@ -401,6 +401,52 @@ TEST_F (PresetFiles, LoadsOnlyTheTextsItReads)
     onSmallStack ([&] { check (nested (100000), false); });
 }
 
+// Whatever the plug-in has written loads back the same: every factory preset saved as a file, one
+// named with accented and typographic characters, and the preset files among the fuzz seeds.
+TEST_F (PresetFiles, EveryFileThePluginWritesLoads)
+{
+    VossmereAudioProcessor processor;
+    auto& presets = processor.presetManager;
+
+    auto checkRoundTrip = [&] (const juce::String& name)
+    {
+        SCOPED_TRACE (name);
+        const auto values = allValues (processor);
+        ASSERT_TRUE (presets.saveUserPreset (name));
+
+        scrambleAll (processor);
+        setPlainValue (processor, "inGain", values[(size_t) parameter (processor, "inGain").getParameterIndex()]);
+        setPlainValue (processor, "mix", values[(size_t) parameter (processor, "mix").getParameterIndex()]);
+        EXPECT_TRUE (presets.loadPresetFile (presetFileIn (folder(), name)));
+
+        const auto loaded = allValues (processor);
+        for (size_t i = 0; i < values.size(); ++i)
+            EXPECT_FLOAT_EQ (loaded[i], values[i]) << parameterIDs (processor)[(int) i];
+
+        EXPECT_EQ (presets.getCurrentPresetName(), name);
+    };
+
+    for (int i = 0; i < (int) presets.getFactoryPresets().size(); ++i)
+    {
+        presets.loadFactoryPreset (i);
+        checkRoundTrip (presets.getCurrentPresetName());
+    }
+
+    scrambleAll (processor);
+    checkRoundTrip (juce::String::fromUTF8 ("Mar\xc3\xa9" "e \xc2\xab d\xe2\x80\x99\xc3\xa9t\xc3\xa9 \xc2\xbb \xe2\x80\x94 2\xc2\xbd \xe2\x99\xaa \xf0\x9f\x8c\x8a"));
+
+    const auto seeds = juce::File (VOSSMERE_FUZZ_SEEDS).getChildFile ("preset");
+
+    for (const auto* name : { "default.vmpreset", "saved.vmpreset", "named.vmpreset", "bom-utf8.vmpreset",
+                              "lowercase-root.vmpreset", "missing-mix.vmpreset", "unknown-child.vmpreset",
+                              "rate-and-input-only.vmpreset", "deep-16.vmpreset" })
+    {
+        const auto file = folder().getChildFile (name);
+        ASSERT_TRUE (seeds.getChildFile (name).copyFileTo (file)) << name;
+        EXPECT_TRUE (presets.loadPresetFile (file)) << name;
+    }
+}
+
 TEST_F (PresetFiles, RenamedFileLoadsUnderItsNewName)
 {
     VossmereAudioProcessor processor;
