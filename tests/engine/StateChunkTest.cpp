@@ -339,7 +339,8 @@ TEST (StateChunk, RestoresOnlyTheTextsItReadsAndSavesThemBackWhole)
         setDistinctState (processor);
         const auto before = saveState (processor);
 
-        restoreState (processor, stateChunkHolding (c.text));
+        // On a thread with a small stack, as a host may restore a project from one.
+        onSmallStack ([&] { restoreState (processor, stateChunkHolding (c.text)); });
 
         if (! c.acceptedAsChunk)
         {

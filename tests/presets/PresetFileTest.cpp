@@ -389,16 +389,22 @@ TEST_F (PresetFiles, LoadsOnlyTheTextsItReads)
 
     for (const auto& c : untrustedXmlCases())
     {
-        SCOPED_TRACE (c.what);
-        check (c.text, c.accepted);
+        onSmallStack ([&]
+        {
+            SCOPED_TRACE (c.what); // traces belong to the thread that sets them
+            check (c.text, c.accepted);
+        });
     }
 
     // A file far larger than the bound is refused without being read whole.
     SCOPED_TRACE ("a text several times the bound");
     check (nested (4) + std::string (4 * maxXmlTextBytes, ' '), false);
 
-    SCOPED_TRACE ("a hundred thousand levels, on a small stack");
-    onSmallStack ([&] { check (nested (100000), false); });
+    onSmallStack ([&]
+    {
+        SCOPED_TRACE ("a hundred thousand levels");
+        check (nested (100000), false);
+    });
 }
 
 // Whatever the plug-in has written loads back the same: every factory preset saved as a file, one

@@ -64,7 +64,8 @@ inline const std::vector<UntrustedXmlCase>& untrustedXmlCases()
         { "overlong '<' opening a document type", "\xc0\xbc!DOCTYPE P [<!ENTITY a \"x\">]><P/>", false },
         { "overlong '>' and '!'", "<PARAMETERS presetName=\"Lu\"\xc0\xbe<\xe0\x80\xa1-- -->", false },
 
-        // Deep nesting, which a recursive parser or tree pays for in stack or in time.
+        // Deep nesting, which a recursive parser or tree pays for in stack (the readers are tested on
+        // a small one) or in time.
         { "a few thousand unclosed elements", "<PARAMETERS>" + repeated ("<a>", 3000), false },
         { "twenty thousand elements and a cut-off close", "<PARAMETERS>" + repeated ("<a>", 20000) + "</", false },
         { "seventeen levels", nested (17), false },
