@@ -163,20 +163,7 @@ TEST (StateChunk, RejectedChunksLeaveTheStateExactlyAsItWas)
     otherRoot.setTagName ("PRESET");
 
     const auto validText = validXml->toString (juce::XmlElement::TextFormat().singleLine());
-    juce::MemoryBlock malformed;
-    malformed.append (valid.getData(), 8);
-    malformed.append (validText.toRawUTF8(), validText.getNumBytesAsUTF8() / 2);
-    malformed.append ("\0", 1);
-    setLengthField (malformed, (juce::uint32) malformed.getSize() - 9);
-
-    auto chunkWithText = [&valid] (const std::string& text)
-    {
-        juce::MemoryBlock chunk (valid.getData(), 8);
-        chunk.append (text.data(), text.size());
-        chunk.append ("\0", 1);
-        setLengthField (chunk, (juce::uint32) text.size());
-        return chunk;
-    };
+    const auto malformed = stateChunkHolding (validText.toStdString().substr (0, validText.getNumBytesAsUTF8() / 2));
 
     // Texts cut short, bytes that are not UTF-8, references XML does not define, a document type
     // declaring entities, an instruction inside the root.
@@ -198,12 +185,12 @@ TEST (StateChunk, RejectedChunksLeaveTheStateExactlyAsItWas)
         { "length INT_MIN", withLength (0x80000000u) },
         { "malformed XML", malformed },
         { "other root tag", chunkFromXml (otherRoot) },
-        { "text ending inside a character", chunkWithText (unclosed + "\xc3") },
+        { "text ending inside a character", stateChunkHolding (unclosed + "\xc3") },
         { "text with a byte that is not UTF-8", strayByte },
-        { "text ending inside a character reference", chunkWithText (unclosed + "&#x1F") },
-        { "entity that reads past the text", chunkWithText ("<A>&<E>&#x;") },
-        { "document type declaring entities", chunkWithText (withEntities.toStdString()) },
-        { "processing instruction in the root", chunkWithText (unclosed + "<?x?>y</PARAMETERS>") },
+        { "text ending inside a character reference", stateChunkHolding (unclosed + "&#x1F") },
+        { "entity that reads past the text", stateChunkHolding ("<A>&<E>&#x;") },
+        { "document type declaring entities", stateChunkHolding (withEntities.toStdString()) },
+        { "processing instruction in the root", stateChunkHolding (unclosed + "<?x?>y</PARAMETERS>") },
     };
 
     VossmereAudioProcessor processor;
@@ -380,7 +367,7 @@ TEST (StateChunk, EveryStateThePluginWritesRestores)
     }
 
     setDistinctState (source);
-    source.presetManager.setCurrentPresetName (juce::String::fromUTF8 ("MarÃ©" "e Â« dâÃ©tÃ© Â» â 2Â½ âª ð"));
+    source.presetManager.setCurrentPresetName (typographicPresetName());
     checkRoundTrip ("typographic name");
 
     const auto seeds = juce::File (VOSSMERE_FUZZ_SEEDS).getChildFile ("state");

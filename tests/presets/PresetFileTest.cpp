@@ -439,7 +439,7 @@ TEST_F (PresetFiles, EveryFileThePluginWritesLoads)
     }
 
     scrambleAll (processor);
-    checkRoundTrip (juce::String::fromUTF8 ("Mar\xc3\xa9" "e \xc2\xab d\xe2\x80\x99\xc3\xa9t\xc3\xa9 \xc2\xbb \xe2\x80\x94 2\xc2\xbd \xe2\x99\xaa \xf0\x9f\x8c\x8a"));
+    checkRoundTrip (typographicPresetName());
 
     const auto seeds = juce::File (VOSSMERE_FUZZ_SEEDS).getChildFile ("preset");
 

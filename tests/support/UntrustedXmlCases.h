@@ -125,6 +125,13 @@ inline const std::vector<UntrustedXmlCase>& untrustedXmlCases()
     return cases;
 }
 
+// A preset name with accented and typographic characters and one beyond the Basic Multilingual
+// Plane, which every save must give back as it was.
+inline juce::String typographicPresetName()
+{
+    return juce::String::fromUTF8 ("Mar\xc3\xa9" "e \xc2\xab d\xe2\x80\x99\xc3\xa9t\xc3\xa9 \xc2\xbb \xe2\x80\x94 2\xc2\xbd \xe2\x99\xaa \xf0\x9f\x8c\x8a");
+}
+
 // A state chunk as the plug-in frames its text: "VC2!", the text's length, the text, a zero byte.
 inline juce::MemoryBlock stateChunkHolding (const std::string& text)
 {
