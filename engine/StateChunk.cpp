@@ -47,7 +47,8 @@ juce::int64 valueAttributeSize (const juce::ValueTree& child)
         return 0;
 
     const juce::ValueTree bare ("P");
-    return savedTextSize (bare.createCopy().setProperty (value, child[value], nullptr)) - savedTextSize (bare);
+    static const auto bareSize = savedTextSize (bare);
+    return savedTextSize (bare.createCopy().setProperty (value, child[value], nullptr)) - bareSize;
 }
 
 // A save writes each parameter's value afresh, as a double: at most ` value="` and 25 characters.
