@@ -4,7 +4,9 @@
 #include "engine/VossmereAudioProcessor.h"
 #include "engine/XmlText.h"
 #include "presets/PresetFolder.h"
-#include "tests/support/UntrustedXmlCases.h"
+#include "tests/support/UntrustedTreeCases.h"
+
+#include <vector>
 
 namespace
 {
@@ -17,80 +19,109 @@ std::string presetText()
     return xml->toString().toStdString();
 }
 
-// A preset text made as long as `bytes` with more parameter elements, as a file written by a later
-// version with more parameters would be: a normal file, only larger.
+// A preset text made as long as `bytes` by a comment after its root: a file the readers take, whose
+// bytes the parser reads through like any others.
 std::string presetTextOfSize (size_t bytes)
 {
-    auto text = presetText();
-    const auto close = text.rfind ("</PARAMETERS>");
-    std::string extra;
-
-    for (int i = 0; extra.size() + text.size() < bytes; ++i)
-        extra += "\r\n  <PARAM id=\"later" + std::to_string (i) + "\" value=\"0.5\"/>";
-
-    return text.insert (close, extra);
+    const auto text = presetText() + "<!--";
+    return text + std::string (bytes - juce::jmin (bytes, text.size() + 3), 'c') + "-->";
 }
 
-// The three texts: a preset file as the plug-in writes it, a hundred thousand levels deep, and a
-// normal preset file as long as the deep one.
-enum class Kind { preset, deep, flatOfDeepSize };
-
-const std::string& textOf (Kind kind)
+struct Text
 {
-    static const std::string preset = presetText();
-    static const std::string deep = nested (100000);
-    static const std::string flat = presetTextOfSize (deep.size());
+    std::string label, text;
+};
 
-    return kind == Kind::preset ? preset : kind == Kind::deep ? deep : flat;
+constexpr size_t numAttacks = 8;
+
+// Texts from outside, each followed by a normal preset file of its own size (at least a whole
+// preset), after a normal preset. Made on first use, inside the benchmark program's home.
+const std::vector<Text>& texts()
+{
+    static const auto all = []
+    {
+        const auto manyNames = [] (size_t bytes)
+        {
+            std::string text = "<PARAMETERS>";
+
+            for (int i = 0; text.size() < bytes - 20; ++i)
+                text += "<" + juce::String::toHexString (i).toStdString() + "/>";
+
+            return text + "</PARAMETERS>";
+        };
+
+        const std::vector<Text> attacks {
+            { "base64: of -1 bytes", "<PARAMETERS base64:=\"-1.\"/>" },
+            { "base64: of 2^31-1 bytes", "<PARAMETERS base64:=\"2147483647.\"/>" },
+            { "base64:value beside value", "<PARAMETERS><PARAM id=\"multiply\" base64:value=\".\" value=\"3\"/></PARAMETERS>" },
+            { "distinct names in 1 MiB", manyNames (maxXmlTextBytes) },
+            { "name of quotes, value of 40,000 digits",
+              "<PARAMETERS presetName='" + std::string (168000, '"') + "'><PARAM id=\"rate\" value=\"0.5" + std::string (40000, '0')
+                  + "\"/></PARAMETERS>" },
+            { "name of 100,000 bytes, 239 attributes",
+              "<PARAMETERS><" + std::string (100000, 'n') + attributeList (0, 239) + "/></PARAMETERS>" },
+            { "131,072 empty children", "<PARAMETERS>" + repeated ("<a/>", 131072) + "</PARAMETERS>" },
+            { "100,000 levels", nested (100000) },
+        };
+
+        jassert (attacks.size() == numAttacks);
+        std::vector<Text> result { { "normal preset", presetText() } };
+
+        for (const auto& attack : attacks)
+        {
+            result.push_back (attack);
+            result.push_back ({ "normal preset of its size", presetTextOfSize (attack.text.size()) });
+        }
+
+        return result;
+    }();
+
+    return all;
 }
 
-void setLabel (benchmark::State& state, Kind kind, bool read)
+void setLabel (benchmark::State& state, const Text& text, bool read)
 {
-    const auto& text = textOf (kind);
-    state.SetLabel (juce::String ((int) text.size()).toStdString() + " bytes, " + (read ? "read" : "refused"));
-    state.SetBytesProcessed (state.iterations() * (int64_t) text.size());
+    state.SetLabel (text.label + ", " + std::to_string (text.text.size()) + " bytes, " + (read ? "read" : "refused"));
+    state.SetBytesProcessed (state.iterations() * (int64_t) text.text.size());
 }
 
 // The reader on its own.
-void parseText (benchmark::State& state)
+void parseText (benchmark::State& state, size_t index)
 {
-    const auto kind = (Kind) state.range (0);
-    const auto& text = textOf (kind);
+    const auto& text = texts()[index];
     bool read = false;
 
     for (auto _ : state)
     {
-        auto xml = parseXmlText (text.data(), text.size());
-        read = xml != nullptr;
-        benchmark::DoNotOptimize (xml);
+        auto tree = parseXmlTree (text.text.data(), text.text.size());
+        read = tree.isValid();
+        benchmark::DoNotOptimize (tree);
     }
 
-    setLabel (state, kind, read);
+    setLabel (state, text, read);
 }
 
 // A preset file loaded through the preset manager: the file read, the text parsed, the 30
 // parameters set.
-void loadPresetFile (benchmark::State& state)
+void loadPresetFile (benchmark::State& state, size_t index)
 {
-    const auto kind = (Kind) state.range (0);
-    const auto& text = textOf (kind);
-
+    const auto& text = texts()[index];
     VossmereAudioProcessor processor;
     const auto file = getPresetFolder().getChildFile ("Bench.vmpreset");
-    file.replaceWithData (text.data(), text.size());
+    file.replaceWithData (text.text.data(), text.text.size());
     bool read = false;
 
     for (auto _ : state)
         read = processor.presetManager.loadPresetFile (file);
 
-    setLabel (state, kind, read);
+    setLabel (state, text, read);
 }
 
 // The same texts as a host's state chunk, restored.
-void restoreState (benchmark::State& state)
+void restoreState (benchmark::State& state, size_t index)
 {
-    const auto kind = (Kind) state.range (0);
-    const auto chunk = stateChunkHolding (textOf (kind));
+    const auto& text = texts()[index];
+    const auto chunk = stateChunkHolding (text.text);
 
     VossmereAudioProcessor processor;
     const auto read = readStateChunk (chunk.getData(), (int) chunk.getSize(), processor.apvts).has_value();
@@ -98,10 +129,18 @@ void restoreState (benchmark::State& state)
     for (auto _ : state)
         processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
 
-    setLabel (state, kind, read);
+    setLabel (state, text, read);
 }
 
-BENCHMARK (parseText)->ArgName ("text")->DenseRange (0, 2)->Unit (benchmark::kMicrosecond);
-BENCHMARK (loadPresetFile)->ArgName ("text")->DenseRange (0, 2)->Unit (benchmark::kMicrosecond);
-BENCHMARK (restoreState)->ArgName ("text")->DenseRange (0, 2)->Unit (benchmark::kMicrosecond);
+const bool registered = []
+{
+    for (const auto& [name, function] : { std::pair { "parseText", &parseText },
+                                          std::pair { "loadPresetFile", &loadPresetFile },
+                                          std::pair { "restoreState", &restoreState } })
+        for (size_t i = 0; i < 1 + 2 * numAttacks; ++i)
+            benchmark::RegisterBenchmark ((std::string (name) + "/" + std::to_string (i)).c_str(), function, i)
+                ->Unit (benchmark::kMicrosecond);
+
+    return true;
+}();
 } // namespace

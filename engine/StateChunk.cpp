@@ -1,73 +1,138 @@
 #include "engine/StateChunk.h"
 
+#include "engine/Parameters.h"
 #include "engine/XmlText.h"
 
-#include <cmath>
 #include <cstdint>
+#include <set>
 
 namespace
 {
-// Counts the bytes written to it and keeps none.
-class ByteCounter : public juce::OutputStream
+const juce::Identifier idProperty { "id" }, valueProperty { "value" }, presetNameProperty { "presetName" };
+
+// The longest text a save writes for a parameter's value, a double: a sign, 17 digits, a point and
+// an exponent.
+constexpr size_t longestValueText = 25;
+// The longest preset name the plug-in gives the settings itself, in UTF-8: a typed name of at most
+// 128 characters, or a preset file's name of at most 255 UTF-16 units.
+constexpr size_t longestOwnNameText = 1024;
+
+// The longest document that JUCE's writer makes of a tree within the readers' bounds. That is the
+// wrapped form of a preset file (a chunk's single line is shorter) with every element and every
+// attribute on a line of its own: a line end, an indent of two spaces per level, the element's
+// "<name" and its "/>" or ">", line end, indent and "</name>"; a line end, an indent past the
+// element's name and ' name="value"' for an attribute; each byte of a value written as at most six
+// ('"' as "&quot;"); the declaration and the line ends around it.
+constexpr size_t longestSavedText()
 {
-public:
-    void flush() override {}
-    bool setPosition (juce::int64) override { return false; }
-    juce::int64 getPosition() override { return count; }
+    constexpr size_t indent = 2 * (maxXmlDepth - 1), name = maxXmlNameBytes;
+    constexpr size_t element = (2 + indent + 1 + name + 1) + (2 + indent + 2 + name + 1);
+    constexpr size_t attribute = (2 + indent + name + 1) + (1 + name + 2 + 1);
+    constexpr size_t declaration = 38 + 4 + 2;
+    return declaration + maxXmlElements * element + maxXmlAttributesInAll * attribute + 6 * maxXmlAttributeTextBytes;
+}
 
-    bool write (const void*, size_t numBytes) override
+static_assert (longestSavedText() <= maxXmlTextBytes,
+               "whatever the plug-in writes of a tree within the readers' bounds must be read again");
+
+// Elements, attributes (in all and on one element) and bytes of attribute text in a tree and all its
+// children.
+struct Breadth
+{
+    int elements = 0, attributes = 0, attributesOnOne = 0;
+    size_t attributeText = 0;
+
+    void add (const juce::ValueTree& tree)
     {
-        count += (juce::int64) numBytes;
-        return true;
+        ++elements;
+        attributes += tree.getNumProperties();
+        attributesOnOne = juce::jmax (attributesOnOne, tree.getNumProperties());
+
+        for (int i = 0; i < tree.getNumProperties(); ++i)
+            attributeText += (size_t) tree[tree.getPropertyName (i)].toString().getNumBytesAsUTF8();
+
+        for (const auto& child : tree)
+            add (child);
     }
-
-    bool writeRepeatedByte (juce::uint8, size_t numBytes) override { return write (nullptr, numBytes); }
-
-private:
-    juce::int64 count = 0;
 };
 
-// The size of the text writeStateChunk makes of a tree.
-juce::int64 savedTextSize (const juce::ValueTree& tree)
+// Whether every save of the restored tree stays within the readers' bounds, so that it is read
+// again: a chunk the host stores, or a preset file saved from these settings. A save writes the tree
+// as it is, but for each parameter's value, written afresh, and the preset name, which the plug-in
+// may set (on the root, where it is counted even while absent). Both are counted at their longest.
+// Names and depth don't change, and every bound child holds a value already.
+bool savesCanBeRead (const juce::ValueTree& restored, const juce::AudioProcessorValueTreeState& state)
 {
-    ByteCounter counter;
+    Breadth breadth;
+    breadth.add (restored);
 
-    if (const auto xml = tree.createXml())
-        xml->writeTo (counter, juce::XmlElement::TextFormat().singleLine());
+    for (const auto& child : restored)
+        if (state.getParameter (child[idProperty].toString()) != nullptr)
+            breadth.attributeText += longestValueText
+                                   - juce::jmin (longestValueText, (size_t) child[valueProperty].toString().getNumBytesAsUTF8());
 
-    return counter.getPosition();
+    const auto nameText = (size_t) restored[presetNameProperty].toString().getNumBytesAsUTF8();
+    auto rootAttributes = restored.getNumProperties();
+
+    if (! restored.hasProperty (presetNameProperty))
+    {
+        ++rootAttributes;
+        ++breadth.attributes;
+    }
+
+    breadth.attributeText += juce::jmax (nameText, longestOwnNameText) - nameText;
+
+    return breadth.elements <= maxXmlElements && breadth.attributes <= maxXmlAttributesInAll
+        && breadth.attributesOnOne <= maxXmlAttributes && rootAttributes <= maxXmlAttributes
+        && breadth.attributeText <= maxXmlAttributeTextBytes;
 }
 
-// The size of a parameter's ` value="..."` as a save writes it, 0 when there is none.
-juce::int64 valueAttributeSize (const juce::ValueTree& child)
+// JUCE's parameter state binds each parameter to the last child naming it, and writes its value back
+// only when it reads as another number than the text there, so a text read was written again as it
+// was, however long. Here each parameter keeps the first child naming it, as a preset file's load
+// does, with the value it takes (its text read as a number, then snapped into its range) as a number.
+void bindEachParameterOnce (juce::ValueTree& restored, const juce::AudioProcessorValueTreeState& state)
 {
-    const juce::Identifier value ("value");
+    std::set<juce::String> bound;
 
-    if (! child.hasProperty (value))
-        return 0;
+    for (int i = 0; i < restored.getNumChildren();)
+    {
+        auto child = restored.getChild (i);
+        const auto id = child[idProperty].toString();
+        const auto* parameter = state.getParameter (id);
 
-    const juce::ValueTree bare ("P");
-    static const auto bareSize = savedTextSize (bare);
-    return savedTextSize (bare.createCopy().setProperty (value, child[value], nullptr)) - bareSize;
-}
+        if (parameter == nullptr)
+        {
+            ++i;
+            continue;
+        }
 
-// A save writes each parameter's value afresh, as a double: at most ` value="` and 25 characters.
-constexpr juce::int64 longestValueAttribute = 48;
+        if (! bound.insert (id).second)
+        {
+            restored.removeChild (i, nullptr);
+            continue;
+        }
 
-// Whether the chunk that the next save makes of this tree will be read again. That save writes
-// each parameter's value afresh, perhaps longer than the text it was read from, so a tree is
-// counted with the longest value text in each parameter's place. The count does not change from
-// one save and restore to the next, so a state that was read once is read again every time.
-bool nextSaveCanBeRead (const juce::ValueTree& restored, const juce::AudioProcessorValueTreeState& state)
-{
-    auto size = savedTextSize (restored);
+        const auto value = child.hasProperty (valueProperty) ? numberOrZero (child[valueProperty])
+                                                             : defaultPlainValue (*parameter);
+        child.setProperty (valueProperty, (double) parameter->convertFrom0to1 (parameter->convertTo0to1 (value)), nullptr);
+        ++i;
+    }
 
+    // A parameter that the chunk doesn't mention keeps its current value. The parameter state would
+    // reset it to its default when it adds the missing child itself.
     for (auto* parameter : state.processor.getParameters())
-        if (const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            size += longestValueAttribute
-                  - valueAttributeSize (restored.getChildWithProperty ("id", ranged->getParameterID()));
+    {
+        const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
 
-    return size <= (juce::int64) maxXmlTextBytes;
+        if (ranged == nullptr || bound.count (ranged->getParameterID()) != 0)
+            continue;
+
+        const auto& id = ranged->getParameterID();
+        restored.appendChild (juce::ValueTree ("PARAM", { { idProperty, id },
+                                                          { valueProperty, state.getRawParameterValue (id)->load() } }),
+                              nullptr);
+    }
 }
 } // namespace
 
@@ -77,19 +142,24 @@ void writeStateChunk (const juce::ValueTree& state, juce::MemoryBlock& destData)
         juce::AudioProcessor::copyXmlToBinary (*xml, destData);
 }
 
-std::unique_ptr<juce::XmlElement> parseStateChunk (const void* data, size_t sizeInBytes)
+juce::ValueTree parseStateChunk (const void* data, size_t sizeInBytes)
 {
     constexpr std::uint32_t magic = 0x21324356;
 
     if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
-        return nullptr;
+        return {};
 
     const auto length = (std::int32_t) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
 
     if (length <= 0)
-        return nullptr;
+        return {};
 
-    return parseXmlText (static_cast<const char*> (data) + 8, juce::jmin (sizeInBytes - 8, (size_t) length));
+    return parseXmlTree (static_cast<const char*> (data) + 8, juce::jmin (sizeInBytes - 8, (size_t) length));
+}
+
+bool holdsParameterState (const juce::ValueTree& document, const juce::ValueTree& state)
+{
+    return document.isValid() && document.getType().toString().equalsIgnoreCase (state.getType().toString());
 }
 
 std::optional<juce::ValueTree> readStateChunk (const void* data, int sizeInBytes,
@@ -98,36 +168,14 @@ std::optional<juce::ValueTree> readStateChunk (const void* data, int sizeInBytes
     if (sizeInBytes < 0)
         return std::nullopt;
 
-    const auto xml = parseStateChunk (data, (size_t) sizeInBytes);
+    auto restored = parseStateChunk (data, (size_t) sizeInBytes);
 
-    if (xml == nullptr || ! xml->hasTagName (state.state.getType()))
+    if (! holdsParameterState (restored, state.state))
         return std::nullopt;
 
-    auto restored = juce::ValueTree::fromXml (*xml);
+    bindEachParameterOnce (restored, state);
 
-    // JUCE reads the text "nan" as a NaN, which no range clamps and which would reach the audio.
-    // It counts as 0, like any other value text that isn't a number.
-    for (auto child : restored)
-        if (state.getParameter (child.getProperty ("id").toString()) != nullptr
-            && std::isnan ((double) child.getProperty ("value")))
-            child.setProperty ("value", 0.0, nullptr);
-
-    // A parameter that the chunk doesn't mention keeps its current value. The parameter state
-    // would reset it to its default when it adds the missing child itself.
-    for (auto* parameter : state.processor.getParameters())
-    {
-        const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-
-        if (ranged == nullptr || restored.getChildWithProperty ("id", ranged->getParameterID()).isValid())
-            continue;
-
-        const auto& id = ranged->getParameterID();
-        restored.appendChild (juce::ValueTree ("PARAM", { { "id", id },
-                                                          { "value", state.getRawParameterValue (id)->load() } }),
-                              nullptr);
-    }
-
-    if (! nextSaveCanBeRead (restored, state))
+    if (! savesCanBeRead (restored, state))
         return std::nullopt;
 
     return restored;

@@ -3,7 +3,6 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstddef>
-#include <memory>
 #include <optional>
 
 // The state a host saves with its project: the parameter tree, the preset name among its properties,
@@ -12,15 +11,21 @@
 // Writes the tree as a chunk, replacing what destData held.
 void writeStateChunk (const juce::ValueTree& state, juce::MemoryBlock& destData);
 
-// The XML element that a chunk holds, read the way JUCE's binary wrapper frames it (more than 8
-// bytes, the magic "VC2!", a positive length, then that many bytes of text or as many as there are)
-// and parsed by parseXmlText; none when the chunk is refused.
-std::unique_ptr<juce::XmlElement> parseStateChunk (const void* data, size_t sizeInBytes);
+// The tree of the document that a chunk holds, read the way JUCE's binary wrapper frames it (more
+// than 8 bytes, the magic "VC2!", a positive length, then that many bytes of text or as many as there
+// are) by parseXmlTree; an invalid tree when the chunk is refused.
+juce::ValueTree parseStateChunk (const void* data, size_t sizeInBytes);
+
+// Whether a document read from outside holds a parameter state: its root is of the state's type, in
+// any letter case.
+bool holdsParameterState (const juce::ValueTree& document, const juce::ValueTree& state);
 
 // The tree that a chunk holds, ready to replace the parameter state; none when the chunk is refused:
-// parseStateChunk gives no element, its root is other than the state's type in any letter case, or
-// the chunk that the next save would make of the tree could not be read back (too long: JUCE writes
-// some characters as references up to six times their size). A value that is not a number reads as
-// 0, and a parameter that the chunk does not name keeps its current value.
+// parseStateChunk gives no tree, its root is other than the state's type, or a save of the tree (as
+// a chunk, or as a preset file under any name the plug-in gives) could go beyond what the readers
+// take. Each parameter is bound to the first child that names it, whatever its type; later children
+// naming it are dropped. Its value is kept as a number, so that every save writes it afresh: the
+// text read as a number, 0 when it is none, the parameter's default when the child has no value. A
+// parameter that the chunk does not name keeps its current value. Everything else stays as read.
 std::optional<juce::ValueTree> readStateChunk (const void* data, int sizeInBytes,
                                                const juce::AudioProcessorValueTreeState& state);

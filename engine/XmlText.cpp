@@ -3,6 +3,7 @@
 #include <expat.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace
@@ -19,19 +20,32 @@ public:
         XML_SetProcessingInstructionHandler (parser, refuseInstruction);
     }
 
-    std::unique_ptr<juce::XmlElement> takeRoot() { return std::move (root); }
+    juce::ValueTree takeRoot() { return refused ? juce::ValueTree() : std::move (root); }
 
 private:
-    struct OpenElement
-    {
-        std::unique_ptr<juce::XmlElement> element;
-        std::vector<std::unique_ptr<juce::XmlElement>> children;
-    };
-
     void refuse()
     {
         refused = true;
         XML_StopParser (parser, XML_FALSE);
+    }
+
+    // Names are measured before they become identifiers, so that a refused name never reaches the pool.
+    bool takesName (const XML_Char* name) const { return std::strlen (name) <= maxXmlNameBytes; }
+
+    bool takesAttributes (const XML_Char** attributes)
+    {
+        int count = 0;
+
+        for (auto** attribute = attributes; *attribute != nullptr; attribute += 2)
+        {
+            attributeTextBytes += std::strlen (attribute[1]);
+
+            if (! takesName (attribute[0]) || ++count > maxXmlAttributes)
+                return false;
+        }
+
+        numAttributes += count;
+        return numAttributes <= maxXmlAttributesInAll && attributeTextBytes <= maxXmlAttributeTextBytes;
     }
 
     void open (const XML_Char* name, const XML_Char** attributes)
@@ -39,40 +53,28 @@ private:
         if (refused)
             return;
 
-        size_t numAttributes = 0;
-
-        while (attributes[2 * numAttributes] != nullptr)
-            ++numAttributes;
-
-        if (openElements.size() >= (size_t) maxXmlDepth || numAttributes > (size_t) maxXmlAttributes)
+        if (openElements.size() >= (size_t) maxXmlDepth || ++numElements > maxXmlElements || ! takesName (name)
+            || ! takesAttributes (attributes))
             return refuse();
 
-        auto element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name));
+        juce::ValueTree element { juce::Identifier (juce::String::fromUTF8 (name)) };
 
-        for (size_t i = 0; i < numAttributes; ++i)
-            element->setAttribute (juce::String::fromUTF8 (attributes[2 * i]),
-                                   juce::String::fromUTF8 (attributes[2 * i + 1]));
+        for (auto** attribute = attributes; *attribute != nullptr; attribute += 2)
+            element.setProperty (juce::String::fromUTF8 (attribute[0]), juce::String::fromUTF8 (attribute[1]), nullptr);
 
-        openElements.push_back ({ std::move (element), {} });
+        if (openElements.empty())
+            root = element;
+        else
+            openElements.back().appendChild (element, nullptr);
+
+        openElements.push_back (std::move (element));
     }
 
     void close()
     {
         // Expat still reports the end of an empty element whose start was refused.
-        if (refused)
-            return;
-
-        auto closed = std::move (openElements.back());
-        openElements.pop_back();
-
-        // Prepending keeps this linear in the number of children: appending walks the list.
-        for (auto child = closed.children.rbegin(); child != closed.children.rend(); ++child)
-            closed.element->prependChildElement (child->release());
-
-        if (openElements.empty())
-            root = std::move (closed.element);
-        else
-            openElements.back().children.push_back (std::move (closed.element));
+        if (! refused)
+            openElements.pop_back();
     }
 
     static TreeBuilder& of (void* userData) { return *static_cast<TreeBuilder*> (userData); }
@@ -97,8 +99,10 @@ private:
 
     XML_Parser parser;
     bool refused = false;
-    std::vector<OpenElement> openElements;
-    std::unique_ptr<juce::XmlElement> root;
+    int numElements = 0, numAttributes = 0;
+    size_t attributeTextBytes = 0;
+    std::vector<juce::ValueTree> openElements;
+    juce::ValueTree root;
 };
 
 struct ParserDeleter
@@ -107,7 +111,7 @@ struct ParserDeleter
 };
 } // namespace
 
-std::unique_ptr<juce::XmlElement> parseXmlText (const char* utf8, size_t numBytes)
+juce::ValueTree parseXmlTree (const char* utf8, size_t numBytes)
 {
     if (utf8 == nullptr)
         numBytes = 0;
@@ -115,18 +119,18 @@ std::unique_ptr<juce::XmlElement> parseXmlText (const char* utf8, size_t numByte
         numBytes = (size_t) (zero - utf8);
 
     if (numBytes > maxXmlTextBytes)
-        return nullptr;
+        return {};
 
     // Told the encoding, expat reads UTF-8 whatever the declaration says.
     const std::unique_ptr<XML_ParserStruct, ParserDeleter> parser (XML_ParserCreate ("UTF-8"));
 
     if (parser == nullptr)
-        return nullptr;
+        return {};
 
     TreeBuilder builder (parser.get());
 
     if (XML_Parse (parser.get(), numBytes > 0 ? utf8 : "", (int) numBytes, XML_TRUE) != XML_STATUS_OK)
-        return nullptr;
+        return {};
 
     return builder.takeRoot();
 }

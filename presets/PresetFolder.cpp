@@ -80,17 +80,17 @@ juce::File presetFileIn (const juce::File& folder, const juce::String& cleanName
                        + presetFileExtension);
 }
 
-std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file)
+juce::ValueTree readPresetFile (const juce::File& file)
 {
     juce::FileInputStream in (file);
 
     if (! in.openedOk())
-        return nullptr;
+        return {};
 
     // One byte more than the bound, so that a text that reaches past it is seen to.
     juce::MemoryBlock bytes;
     in.readIntoMemoryBlock (bytes, (ssize_t) maxXmlTextBytes + 1);
-    return parseXmlText (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    return parseXmlTree (static_cast<const char*> (bytes.getData()), bytes.getSize());
 }
 
 bool writePresetFile (const juce::XmlElement& document, const juce::File& target)

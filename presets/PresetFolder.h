@@ -1,8 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
-
-#include <memory>
+#include <juce_data_structures/juce_data_structures.h>
 
 // Where user presets live and how a typed name becomes a preset file.
 
@@ -38,10 +36,10 @@ bool isPortablePresetName (const juce::String& cleanName);
 // The file of a preset with a cleaned name: always directly inside the folder.
 juce::File presetFileIn (const juce::File& folder, const juce::String& cleanName);
 
-// The document of a preset file, read by parseXmlText from the file's bytes; none when the file is
-// missing, unreadable or refused. A file far larger than any preset is refused without being read
-// whole.
-std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file);
+// The tree of a preset file's document, read by parseXmlTree from the file's bytes; an invalid tree
+// when the file is missing, unreadable or refused. A file far larger than any preset is refused
+// without being read whole.
+juce::ValueTree readPresetFile (const juce::File& file);
 
 // Writes a preset document to a temporary file in the target's folder, then moves it over the target,
 // so that a failed save never leaves a half-written preset behind.

@@ -1,6 +1,7 @@
 #include "presets/PresetManager.h"
 
 #include "engine/Parameters.h"
+#include "engine/StateChunk.h"
 #include "presets/PresetFolder.h"
 
 #include <algorithm>
@@ -118,21 +119,16 @@ bool PresetManager::loadPresetFile (const juce::File& file)
 {
     const auto document = readPresetFile (file);
 
-    if (document == nullptr)
-        return false;
-
     {
         const juce::ScopedLock lock (stateLock);
 
-        if (! document->hasTagName (apvts.state.getType()))
+        if (! holdsParameterState (document, apvts.state))
             return false;
     }
 
-    const auto tree = juce::ValueTree::fromXml (*document);
-
-    forEachPresetParameter (apvts, [&tree] (auto& parameter)
+    forEachPresetParameter (apvts, [&document] (auto& parameter)
     {
-        const auto child = tree.getChildWithProperty ("id", parameter.paramID);
+        const auto child = document.getChildWithProperty ("id", parameter.paramID);
         const auto value = child.isValid() ? numberOrZero (child.getProperty ("value"))
                                            : defaultPlainValue (parameter);
         setParameterValue (parameter, value);

@@ -2,9 +2,10 @@
 
 #include "engine/StateChunk.h"
 #include "engine/VossmereAudioProcessor.h"
-#include "tests/support/UntrustedXmlCases.h"
+#include "tests/support/UntrustedTreeCases.h"
 
 #include <functional>
+#include <map>
 
 namespace
 {
@@ -329,7 +330,7 @@ TEST (StateChunk, RestoresOnlyTheTextsItReadsAndSavesThemBackWhole)
         // On a thread with a small stack, as a host may restore a project from one.
         onSmallStack ([&] { restoreState (processor, stateChunkHolding (c.text)); });
 
-        if (! c.acceptedAsChunk)
+        if (! c.accepted)
         {
             EXPECT_EQ (saveState (processor), before);
             continue;
@@ -342,6 +343,108 @@ TEST (StateChunk, RestoresOnlyTheTextsItReadsAndSavesThemBackWhole)
         EXPECT_EQ (plainValues (other), plainValues (processor));
         EXPECT_EQ (other.apvts.state.getProperty ("presetName").toString(), "Lu");
     }
+}
+
+// Each parameter's value in a saved state, as text, and how many children name it.
+std::map<juce::String, std::pair<juce::String, int>> savedValueTexts (VossmereAudioProcessor& processor,
+                                                                      const juce::MemoryBlock& chunk)
+{
+    std::map<juce::String, std::pair<juce::String, int>> texts;
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+
+    if (xml != nullptr)
+    {
+        for (auto* child : xml->getChildIterator())
+        {
+            const auto id = child->getStringAttribute ("id");
+
+            if (processor.apvts.getParameter (id) != nullptr)
+            {
+                texts[id].first = child->getStringAttribute ("value");
+                ++texts[id].second;
+            }
+        }
+    }
+
+    return texts;
+}
+
+// Trees aimed past the reader: each parameter is bound to the first child naming it, every value is
+// saved afresh, and the next save, made after one restore or two, restores the same anywhere.
+TEST (StateChunk, TakesOnlyTreesWhoseSavesAreReadAgain)
+{
+    for (const auto& c : untrustedTreeCases())
+    {
+        SCOPED_TRACE (c.what);
+
+        VossmereAudioProcessor processor;
+        setDistinctState (processor);
+        const auto before = saveState (processor);
+        const auto chunk = stateChunkHolding (c.text);
+
+        restoreState (processor, chunk);
+
+        if (! c.acceptedAsChunk)
+        {
+            EXPECT_EQ (saveState (processor), before);
+            continue;
+        }
+
+        for (const auto& [id, value] : c.values)
+        {
+            auto& p = parameter (processor, id);
+            EXPECT_FLOAT_EQ (p.convertFrom0to1 (p.getValue()), p.convertFrom0to1 (p.convertTo0to1 ((float) value))) << id;
+        }
+
+        EXPECT_EQ (processor.apvts.state.getProperty ("presetName").toString(), juce::String (c.name));
+
+        const auto saved = saveState (processor);
+        const auto texts = savedValueTexts (processor, saved);
+        EXPECT_EQ (texts.size(), 32u);
+
+        for (const auto& [id, text] : texts)
+        {
+            EXPECT_EQ (text.second, 1) << id;
+            EXPECT_LE (text.first.length(), 25) << id;
+        }
+
+        // A host may restore one project twice.
+        const auto restoredOnce = plainValues (processor);
+        restoreState (processor, chunk);
+        EXPECT_EQ (plainValues (processor), restoredOnce);
+        EXPECT_EQ (processor.apvts.state.getProperty ("presetName").toString(), juce::String (c.name));
+
+        VossmereAudioProcessor other;
+        restoreState (other, saveState (processor));
+        EXPECT_EQ (plainValues (other), restoredOnce);
+        EXPECT_EQ (other.apvts.state.getProperty ("presetName").toString(), juce::String (c.name));
+    }
+}
+
+// What the plug-in doesn't know of a state travels on with it as the text it was, whatever its name.
+TEST (StateChunk, KeepsForeignAttributesAsTheirText)
+{
+    VossmereAudioProcessor processor;
+    restoreState (processor, stateChunkHolding ("<PARAMETERS presetName=\"Lu\" base64:=\"-1.\">"
+                                                "<PARAM id=\"multiply\" base64:value=\".\" value=\"3\" note=\"&quot;x&quot;\"/>"
+                                                "<EXTRA base64:a=\"AAAA\"/></PARAMETERS>"));
+    EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("multiply")->load(), 3.0f);
+
+    const auto saved = saveState (processor);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("base64:"), "-1.");
+
+    const auto* multiply = xml->getChildByAttribute ("id", "multiply");
+    ASSERT_NE (multiply, nullptr);
+    EXPECT_EQ (multiply->getNumAttributes(), 4);
+    EXPECT_EQ (multiply->getStringAttribute ("base64:value"), ".");
+    EXPECT_FLOAT_EQ ((float) multiply->getDoubleAttribute ("value"), 3.0f);
+    EXPECT_EQ (multiply->getStringAttribute ("note"), "\"x\"");
+
+    const auto* extra = xml->getChildByName ("EXTRA");
+    ASSERT_NE (extra, nullptr);
+    EXPECT_EQ (extra->getStringAttribute ("base64:a"), "AAAA");
 }
 
 // Whatever the plug-in has written reads back the same: the state of every factory preset, one named

@@ -2,48 +2,77 @@
 
 #include "engine/StateChunk.h"
 #include "engine/XmlText.h"
-#include "tests/support/UntrustedXmlCases.h"
+#include "tests/support/UntrustedTreeCases.h"
 
 #include <string>
 
 namespace
 {
-std::unique_ptr<juce::XmlElement> parse (const std::string& text)
+juce::ValueTree parse (const std::string& text)
 {
-    return parseXmlText (text.data(), text.size());
+    return parseXmlTree (text.data(), text.size());
 }
 
 TEST (XmlText, ReadsConformingDocumentsWithinTheBoundsOnly)
 {
     for (const auto& c : untrustedXmlCases())
     {
-        const auto xml = parse (c.text);
-        EXPECT_EQ (xml != nullptr, c.accepted) << c.what;
+        const auto tree = parse (c.text);
+        EXPECT_EQ (tree.isValid(), c.accepted) << c.what;
 
-        if (xml != nullptr)
+        if (tree.isValid())
         {
-            EXPECT_EQ (xml->getTagName(), "PARAMETERS") << c.what;
-            EXPECT_EQ (xml->getStringAttribute ("presetName"), "Lu") << c.what;
+            EXPECT_EQ (tree.getType().toString(), "PARAMETERS") << c.what;
+            EXPECT_EQ (tree["presetName"].toString(), "Lu") << c.what;
+        }
+    }
+
+    for (const auto& c : untrustedTreeCases())
+    {
+        const auto tree = parse (c.text);
+        EXPECT_EQ (tree.isValid(), c.accepted) << c.what;
+
+        if (tree.isValid())
+        {
+            EXPECT_EQ (tree["presetName"].toString(), juce::String (c.name)) << c.what;
         }
     }
 }
 
 TEST (XmlText, TreeHoldsTheElementsAndDecodedAttributesInOrder)
 {
-    const auto xml = parse ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<PARAMETERS presetName=\"Mar&#233;e &amp; \xc3\xa9\xf0\x9f\x8c\x8a &#9;\">"
-                            "text<PARAM id='rate' value=\"1.5\"/><!-- note --><PARAM id=\"mix\"><X a=\"b\"/></PARAM>"
-                            "<OTHER/></PARAMETERS>");
-    ASSERT_NE (xml, nullptr);
-    EXPECT_EQ (xml->getStringAttribute ("presetName"), juce::String::fromUTF8 ("Mar\xc3\xa9" "e & \xc3\xa9\xf0\x9f\x8c\x8a \t"));
+    const auto tree = parse ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<PARAMETERS presetName=\"Mar&#233;e &amp; \xc3\xa9\xf0\x9f\x8c\x8a &#9;\">"
+                             "text<PARAM id='rate' value=\"1.5\"/><!-- note --><PARAM id=\"mix\"><X a=\"b\"/></PARAM>"
+                             "<OTHER/></PARAMETERS>");
+    ASSERT_TRUE (tree.isValid());
+    EXPECT_EQ (tree["presetName"].toString(), juce::String::fromUTF8 ("Mar\xc3\xa9" "e & \xc3\xa9\xf0\x9f\x8c\x8a \t"));
 
     // Text is left out: the state tree has nowhere to keep it.
-    ASSERT_EQ (xml->getNumChildElements(), 3);
-    EXPECT_EQ (xml->getChildElement (0)->getTagName(), "PARAM");
-    EXPECT_EQ (xml->getChildElement (0)->getStringAttribute ("id"), "rate");
-    EXPECT_EQ (xml->getChildElement (0)->getStringAttribute ("value"), "1.5");
-    EXPECT_EQ (xml->getChildElement (1)->getStringAttribute ("id"), "mix");
-    EXPECT_EQ (xml->getChildElement (1)->getChildElement (0)->getStringAttribute ("a"), "b");
-    EXPECT_EQ (xml->getChildElement (2)->getTagName(), "OTHER");
+    ASSERT_EQ (tree.getNumChildren(), 3);
+    EXPECT_EQ (tree.getChild (0).getType().toString(), "PARAM");
+    EXPECT_EQ (tree.getChild (0)["id"].toString(), "rate");
+    EXPECT_TRUE (tree.getChild (0)["value"].isString());
+    EXPECT_EQ (tree.getChild (0)["value"].toString(), "1.5");
+    EXPECT_EQ (tree.getChild (1)["id"].toString(), "mix");
+    EXPECT_EQ (tree.getChild (1).getChild (0)["a"].toString(), "b");
+    EXPECT_EQ (tree.getChild (2).getType().toString(), "OTHER");
+}
+
+// JUCE's own tree reader decodes an attribute whose name starts with "base64:" as binary data under
+// the rest of its name; here every attribute is text under exactly its name.
+TEST (XmlText, EachAttributeIsOneTextPropertyUnderItsOwnName)
+{
+    const auto tree = parse ("<PARAMETERS base64:=\"-1.\"><PARAM id=\"rate\" base64:value=\"4.AAAA\" value=\"3\"/></PARAMETERS>");
+    ASSERT_TRUE (tree.isValid());
+    EXPECT_EQ (tree.getNumProperties(), 1);
+    EXPECT_EQ (tree["base64:"].toString(), "-1.");
+
+    const auto child = tree.getChild (0);
+    ASSERT_EQ (child.getNumProperties(), 3);
+    EXPECT_EQ (child.getPropertyName (1).toString(), "base64:value");
+    EXPECT_TRUE (child["base64:value"].isString());
+    EXPECT_EQ (child["base64:value"].toString(), "4.AAAA");
+    EXPECT_EQ (child["value"].toString(), "3");
 }
 
 TEST (XmlText, DeepNestingIsRefusedOnASmallStack)
@@ -56,8 +85,8 @@ TEST (XmlText, DeepNestingIsRefusedOnASmallStack)
 
     onSmallStack ([&]
     {
-        textRefused = parse (text) == nullptr;
-        chunkRefused = parseStateChunk (chunk.getData(), chunk.getSize()) == nullptr;
+        textRefused = ! parse (text).isValid();
+        chunkRefused = ! parseStateChunk (chunk.getData(), chunk.getSize()).isValid();
     });
 
     EXPECT_TRUE (textRefused);

@@ -1,6 +1,7 @@
 #include "FuzzSupport.h"
 
 #include "engine/StateChunk.h"
+#include "presets/PresetFolder.h"
 
 #include <cmath>
 #include <cstdio>
@@ -65,6 +66,19 @@ void checkSaveAndRestore (VossmereAudioProcessor& processor)
 
     mirror.setStateInformation (saved.getData(), (int) saved.getSize());
     checkSameSettings (mirror, takeSnapshot (processor), "a saved state does not restore to the same settings");
+}
+
+void checkPresetSaveAndLoad (VossmereAudioProcessor& processor, const juce::String& name, int factoryIndex)
+{
+    auto& presets = processor.presetManager;
+    auto expected = takeSnapshot (processor);
+    expected.hasName = true;
+    expected.name = name;
+
+    fuzzCheck (presets.saveUserPreset (name), "the settings could not be saved as a preset");
+    presets.loadFactoryPreset (factoryIndex);
+    fuzzCheck (presets.loadPresetFile (presetFileIn (getPresetFolder(), name)), "a saved preset does not load");
+    checkSameSettings (processor, expected, "a saved preset does not load back to the same settings");
 }
 
 void checkSameSettings (VossmereAudioProcessor& processor, const StateSnapshot& expected, const char* what)

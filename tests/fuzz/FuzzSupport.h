@@ -35,6 +35,11 @@ StateSnapshot takeSnapshot (VossmereAudioProcessor&);
 // left with the same parameters and preset name: whatever the plug-in has taken, it can give back.
 void checkSaveAndRestore (VossmereAudioProcessor&);
 
+// Saves the settings as a user preset under `name`, loads factory preset `factoryIndex`, then loads
+// the user preset back, which must give the same settings under that name: whatever the plug-in has
+// taken, a preset saved from it loads.
+void checkPresetSaveAndLoad (VossmereAudioProcessor&, const juce::String& name, int factoryIndex);
+
 // A failed check aborts, which libFuzzer reports as a crash and saves the input.
 void fuzzCheck (bool condition, const char* what);
 

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const auto document = readPresetFile (file);
     const bool loaded = presets.loadPresetFile (file);
 
-    if (document == nullptr || ! document->hasTagName ("PARAMETERS"))
+    if (! document.getType().toString().equalsIgnoreCase ("PARAMETERS"))
     {
         fuzzCheck (! loaded, "an unreadable preset file was loaded");
         fuzzCheck (takeSnapshot (processor) == before && presets.currentFactoryIndex == factoryIndex,
@@ -44,16 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     fuzzCheck (loaded, "a readable preset file was not loaded");
     checkParametersAndAudio (processor);
 
-    const auto tree = juce::ValueTree::fromXml (*document);
-
-    checkEachParameter (processor, before, [&tree] (const juce::RangedAudioParameter& parameter, float valueBefore)
+    checkEachParameter (processor, before, [&document] (const juce::RangedAudioParameter& parameter, float valueBefore)
     {
         const auto& id = parameter.getParameterID();
 
         if (id == "inGain" || id == "mix")
             return valueBefore;
 
-        const auto child = tree.getChildWithProperty ("id", id);
+        const auto child = document.getChildWithProperty ("id", id);
         return child.isValid() ? snappedValue (parameter, numberOrZero (child.getProperty ("value")))
                                : defaultPlainValue (parameter);
     }, "a parameter does not hold the value that the preset file gives it");
@@ -63,11 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     checkSaveAndRestore (processor);
 
-    // Saved as a preset of its own, the same settings load back from it.
-    const auto loadedState = takeSnapshot (processor);
-    fuzzCheck (presets.saveUserPreset ("Fuzzed"), "the settings could not be saved as a preset");
-    presets.loadFactoryPreset ((int) ((size + 1) % 10));
-    fuzzCheck (presets.loadPresetFile (file), "a saved preset does not load");
-    checkSameSettings (processor, loadedState, "a saved preset does not load back to the same settings");
+    checkPresetSaveAndLoad (processor, "Fuzzed", (int) ((size + 1) % 10));
     return 0;
 }

@@ -1,9 +1,11 @@
 // Hands arbitrary bytes to setStateInformation, as a host restoring a damaged or foreign project
-// would. A chunk that is refused (its framing, its text, its root tag, or the size of its next save)
-// must leave every parameter and the preset name exactly as they were. An accepted one sets each
-// parameter from the last child that names it (its default when that child has no value, 0 when the
-// value is not a number), leaves parameters it doesn't name alone, and takes its preset name; every
-// value stays inside its range, the audio stays finite, and the state saves and restores whole.
+// would. A chunk that is refused (its framing, its text, its root tag, or a save that could not be
+// read again) must leave every parameter and the preset name exactly as they were. An accepted one
+// sets each parameter from the first child that names it (its default when that child has no value,
+// 0 when the value is not a number), leaves parameters it doesn't name alone, and takes its preset
+// name; every value stays inside its range and the audio stays finite. Restored twice, it gives the
+// same settings; its save restores whole into another instance; and a user preset saved from it
+// loads back to the same settings.
 
 #include "FuzzSupport.h"
 
@@ -22,9 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     auto& processor = fuzzedProcessor();
     const auto before = takeSnapshot (processor);
-    const auto xml = parseStateChunk (data, size);
+    const auto document = parseStateChunk (data, size);
     const bool accepted = readStateChunk (data, (int) size, processor.apvts).has_value();
-    fuzzCheck (! accepted || (xml != nullptr && xml->hasTagName ("PARAMETERS")), "a chunk without a state was taken");
+    fuzzCheck (! accepted || document.getType().toString().equalsIgnoreCase ("PARAMETERS"), "a chunk without a state was taken");
 
     processor.setStateInformation (data, (int) size);
 
@@ -36,25 +38,27 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     checkParametersAndAudio (processor);
 
-    const auto tree = juce::ValueTree::fromXml (*xml);
-
-    checkEachParameter (processor, before, [&tree] (const juce::RangedAudioParameter& parameter, float valueBefore)
+    checkEachParameter (processor, before, [&document] (const juce::RangedAudioParameter& parameter, float valueBefore)
     {
-        auto expected = valueBefore;
+        const auto child = document.getChildWithProperty ("id", parameter.getParameterID());
 
-        for (const auto& child : tree)
-            if (child.getProperty ("id").toString() == parameter.getParameterID())
-                expected = child.hasProperty ("value") ? snappedValue (parameter, numberOrZero (child.getProperty ("value")))
-                                                       : defaultPlainValue (parameter);
+        if (! child.isValid())
+            return valueBefore;
 
-        return expected;
+        return child.hasProperty ("value") ? snappedValue (parameter, numberOrZero (child.getProperty ("value")))
+                                           : defaultPlainValue (parameter);
     }, "a parameter does not hold the value that the chunk gives it");
 
     const auto after = takeSnapshot (processor);
-    fuzzCheck (after.hasName == tree.hasProperty ("presetName")
-                   && after.name == tree.getProperty ("presetName").toString(),
+    fuzzCheck (after.hasName == document.hasProperty ("presetName")
+                   && after.name == document.getProperty ("presetName").toString(),
                "the preset name is not the chunk's");
 
+    // A host may restore one project twice.
+    processor.setStateInformation (data, (int) size);
+    checkSameSettings (processor, after, "a chunk restored twice gives other settings than restored once");
+
     checkSaveAndRestore (processor);
+    checkPresetSaveAndLoad (processor, "Fuzzed state", (int) (size % 10));
     return 0;
 }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "engine/StateChunk.h"
 #include "presets/PresetFolder.h"
 #include "presets/PresetTestSupport.h"
-#include "tests/support/UntrustedXmlCases.h"
+#include "tests/support/UntrustedTreeCases.h"
+
+#include <iostream>
 
 namespace
 {
@@ -405,6 +408,109 @@ TEST_F (PresetFiles, LoadsOnlyTheTextsItReads)
         SCOPED_TRACE ("a hundred thousand levels");
         check (nested (100000), false);
     });
+}
+
+// Trees aimed past the reader, as preset files and as states a preset is then saved from: each
+// parameter is set from the first child naming it, and a preset saved from whatever state the
+// plug-in has taken is written and loads back the same.
+TEST_F (PresetFiles, LoadsOnlyTreesWhosePresetsLoadAgain)
+{
+    VossmereAudioProcessor processor;
+    auto& presets = processor.presetManager;
+    const auto file = folder().getChildFile ("Case.vmpreset");
+
+    for (const auto& c : untrustedTreeCases())
+    {
+        SCOPED_TRACE (c.what);
+
+        presets.loadFactoryPreset (5);
+        const auto before = allValues (processor);
+        ASSERT_TRUE (file.replaceWithData (c.text.data(), c.text.size()));
+        EXPECT_EQ (presets.loadPresetFile (file), c.accepted);
+
+        if (! c.accepted)
+        {
+            EXPECT_EQ (allValues (processor), before);
+            EXPECT_EQ (presets.getCurrentPresetName(), "Riptide");
+        }
+
+        for (const auto& [id, value] : c.values)
+            EXPECT_FLOAT_EQ (plainValue (processor, id), snapped (processor, id, (float) value)) << id;
+
+        if (! c.acceptedAsChunk)
+            continue;
+
+        const auto chunk = stateChunkHolding (c.text);
+        processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+        const auto restored = allValues (processor);
+        ASSERT_TRUE (presets.saveUserPreset ("Saved"));
+
+        presets.loadFactoryPreset (5);
+        EXPECT_TRUE (presets.loadPresetFile (presetFileIn (folder(), "Saved")));
+        EXPECT_EQ (allValues (processor), restored);
+    }
+}
+
+// The largest tree the readers take, made to be written as long as it can be: a preset saved from it
+// is still read.
+TEST_F (PresetFiles, ThePresetOfTheLargestStateLoads)
+{
+    // Every element as deep and every name as long as they may be, each attribute on an element of
+    // its own line, the attribute text in quotation marks.
+    const std::string name (maxXmlNameBytes, 'n');
+    const auto depth = maxXmlDepth - 2;
+    auto deepElements = maxXmlElements - elementsOfEveryParameter - depth;
+    auto attributes = maxXmlAttributesInAll - attributesOfEveryParameter;
+    // Values and a preset name as long as the plug-in's saves may write them.
+    const std::string longValue = "0." + std::string (23, '0'), longName (1024, 'L');
+    auto quoteBytes = maxXmlAttributeTextBytes - attributeTextOfEveryParameter (longName, longValue);
+
+    std::string deepest;
+
+    for (int i = 0; i < deepElements; ++i)
+    {
+        const auto count = std::min (attributes, (attributes + deepElements - i - 1) / (deepElements - i));
+        deepest += "<" + name;
+
+        for (int j = 0; j < count; ++j)
+        {
+            const auto bytes = std::min (quoteBytes, (size_t) 256);
+            deepest += " " + name.substr (0, maxXmlNameBytes - 4) + std::to_string (1000 + j) + "='" + std::string (bytes, '"') + "'";
+            quoteBytes -= bytes;
+        }
+
+        attributes -= count;
+        deepest += "/>";
+    }
+
+    const auto text = everyParameter (repeated ("<" + name + ">", (size_t) depth) + deepest + repeated ("</" + name + ">", (size_t) depth),
+                                      longName, longValue);
+    ASSERT_LE (text.size(), maxXmlTextBytes);
+    ASSERT_EQ (attributes, 0);
+    ASSERT_EQ (quoteBytes, 0u);
+
+    VossmereAudioProcessor processor;
+    auto& presets = processor.presetManager;
+    const auto chunk = stateChunkHolding (text);
+    ASSERT_TRUE (readStateChunk (chunk.getData(), (int) chunk.getSize(), processor.apvts).has_value());
+    processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    const auto restored = allValues (processor);
+
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    EXPECT_TRUE (readStateChunk (state.getData(), (int) state.getSize(), processor.apvts).has_value());
+
+    // As long a name as a file may have, in characters of four bytes.
+    const auto longestName = juce::String::repeatedString (juce::String::fromUTF8 ("\xf0\x9f\x8c\x8a"), 61);
+    ASSERT_TRUE (presets.saveUserPreset (longestName));
+
+    const auto saved = presetFileIn (folder(), longestName);
+    std::cout << "[          ] preset of " << text.size() << " bytes of text saved as " << saved.getSize() << " bytes\n";
+    EXPECT_LE (saved.getSize(), (juce::int64) maxXmlTextBytes);
+
+    presets.loadFactoryPreset (5);
+    EXPECT_TRUE (presets.loadPresetFile (saved));
+    EXPECT_EQ (allValues (processor), restored);
 }
 
 // Whatever the plug-in has written loads back the same: every factory preset saved as a file, one

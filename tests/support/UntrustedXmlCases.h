@@ -8,14 +8,12 @@
 
 // Texts that a saved project or a preset file could hold, and whether the plug-in reads them. Every
 // accepted one is a "PARAMETERS" document naming the preset "Lu", so that the state chunk and the
-// preset file readers take it too; every refused one must leave the settings alone in both. A chunk
-// is also refused when the next save would write it too long to be read back.
+// preset file readers take it too; every refused one must leave the settings alone in both.
 struct UntrustedXmlCase
 {
     const char* what;
     std::string text;
     bool accepted;
-    bool acceptedAsChunk = accepted;
 };
 
 inline std::string repeated (const std::string& piece, size_t times)
@@ -46,11 +44,11 @@ inline std::string withAttributes (size_t count)
     return "<PARAMETERS presetName=\"Lu\"" + attributes + "/>";
 }
 
-// A document of exactly `bytes` bytes, padded inside an attribute.
-inline std::string ofSize (size_t bytes, char padding = 'x')
+// A document of exactly `bytes` bytes, padded with text inside the root.
+inline std::string ofSize (size_t bytes)
 {
-    const std::string start = "<PARAMETERS presetName=\"Lu\" pad='", end = "'/>";
-    return start + std::string (bytes - start.size() - end.size(), padding) + end;
+    const std::string start = "<PARAMETERS presetName=\"Lu\">", end = "</PARAMETERS>";
+    return start + std::string (bytes - start.size() - end.size(), 'x') + end;
 }
 
 inline const std::vector<UntrustedXmlCase>& untrustedXmlCases()
@@ -116,9 +114,7 @@ inline const std::vector<UntrustedXmlCase>& untrustedXmlCases()
         // Size and breadth.
         { "attributes up to the bound", withAttributes ((size_t) maxXmlAttributes), true },
         { "one attribute more", withAttributes ((size_t) maxXmlAttributes + 1), false },
-        { "text of the largest size", ofSize (maxXmlTextBytes), true, false },
-        { "text a save writes a little longer", ofSize (maxXmlTextBytes - 8192), true },
-        { "quotes a save writes six times as long", ofSize (maxXmlTextBytes / 4, '"'), true, false },
+        { "text of the largest size", ofSize (maxXmlTextBytes), true },
         { "one byte more", ofSize (maxXmlTextBytes + 1), false },
     };
 
