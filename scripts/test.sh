@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Vossmere with its tests and benchmarks and runs every test; cross-builds the Windows bundle
 # and runs its tests under Wine; then runs the in-process tests again under the address,
-# undefined-behaviour and thread sanitizers, and fuzzes the state chunk and preset file readers.
+# undefined-behaviour and thread sanitizers, and fuzzes the state chunk and preset file readers and
+# the component state as a host hands it to the module.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

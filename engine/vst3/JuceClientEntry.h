@@ -1,7 +1,7 @@
 #pragma once
 
-// Read first by JUCE's VST3 client source only (see CMakeLists.txt). Its factory entry point becomes
-// juceGetPluginFactory, which stays inside the module on every platform, and the exported
+// Read first by JUCE's VST3 client source only (cmake/JuceVst3Client.cmake). Its factory entry point
+// becomes juceGetPluginFactory, which stays inside the module on every platform, and the exported
 // GetPluginFactory is the one in PluginFactory.cpp. The SDK's export macro is used by nothing else
 // in that source.
 #include <pluginterfaces/base/fplatform.h>

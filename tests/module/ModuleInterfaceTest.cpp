@@ -17,6 +17,7 @@
  #include <shlobj.h>
 #else
  #include <dlfcn.h>
+ #include <pthread.h>
 #endif
 
 #include <array>
@@ -27,6 +28,7 @@
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -317,6 +319,32 @@ struct Instance
     {
         EXPECT_EQ (component->activateBus (kAudio, kInput, 0, true), kResultTrue);
         EXPECT_EQ (component->activateBus (kAudio, kOutput, 0, true), kResultTrue);
+    }
+
+    // Every parameter, bypass included, goes somewhere of its own away from its default (a step
+    // apart for each, so that a restore that drops or swaps parameters shows); stepped ones to one
+    // of their steps.
+    void moveEveryParameter (double step)
+    {
+        for (int32 i = 0; i < controller->getParameterCount(); ++i)
+        {
+            ParameterInfo info {};
+            controller->getParameterInfo (i, info);
+            auto value = info.defaultNormalizedValue < 0.5 ? 0.8 - step * i : 0.2 + step * i;
+
+            if (info.stepCount > 0)
+                value = std::round (value * info.stepCount) / info.stepCount;
+
+            controller->setParamNormalized (info.id, value);
+        }
+    }
+
+    std::vector<unsigned char> componentState() const
+    {
+        auto stream = owned (new MemoryStream);
+        EXPECT_EQ (component->getState (stream), kResultOk);
+        const auto* bytes = reinterpret_cast<const unsigned char*> (stream->getData());
+        return { bytes, bytes + stream->getSize() };
     }
 
     std::vector<ParamValue> parameterValues() const
@@ -683,22 +711,7 @@ TEST (ModuleInstance, HasOneStereoInputAndOutputAndNoEventBuses)
 TEST (ModuleInstance, ComponentStateRestoresEveryParameterIntoAnotherInstance)
 {
     Instance first;
-    auto& controller = *first.controller;
-
-    // Every parameter, bypass included, goes somewhere of its own away from its default; stepped
-    // ones to one of their steps.
-    for (int32 i = 0; i < controller.getParameterCount(); ++i)
-    {
-        ParameterInfo info {};
-        controller.getParameterInfo (i, info);
-        auto value = info.defaultNormalizedValue < 0.5 ? 0.8 - 0.005 * i : 0.2 + 0.005 * i;
-
-        if (info.stepCount > 0)
-            value = std::round (value * info.stepCount) / info.stepCount;
-
-        controller.setParamNormalized (info.id, value);
-    }
-
+    first.moveEveryParameter (0.005);
     first.syncController();
     const auto saved = first.parameterValues();
 
@@ -741,6 +754,281 @@ TEST (ModuleInstance, ComponentStateRestoresEveryParameterIntoAnotherInstance)
         EXPECT_NEAR (restored[i], saved[i], 1.0e-6) << i;
     }
 }
+
+// Runs work on a thread with a stack of 512 KB, as small as a host's thread may have.
+void runOnSmallStack (const std::function<void()>& work)
+{
+    constexpr size_t stackBytes = 512 * 1024;
+   #if SMTG_OS_WINDOWS
+    const auto run = [] (LPVOID w) -> DWORD
+    {
+        (*static_cast<const std::function<void()>*> (w))();
+        return 0;
+    };
+    auto* thread = CreateThread (nullptr, stackBytes, run, const_cast<std::function<void()>*> (&work),
+                                 STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    ASSERT_NE (thread, nullptr);
+    WaitForSingleObject (thread, INFINITE);
+    CloseHandle (thread);
+   #else
+    const auto run = [] (void* w) -> void*
+    {
+        (*static_cast<const std::function<void()>*> (w))();
+        return nullptr;
+    };
+    pthread_attr_t attributes;
+    pthread_attr_init (&attributes);
+    pthread_attr_setstacksize (&attributes, stackBytes);
+    pthread_t thread;
+    const auto created = pthread_create (&thread, &attributes, run, const_cast<std::function<void()>*> (&work));
+    pthread_attr_destroy (&attributes);
+    ASSERT_EQ (created, 0);
+    pthread_join (thread, nullptr);
+   #endif
+}
+
+using Bytes = std::vector<unsigned char>;
+
+const std::string kPrivateMarker = "JUCEPrivateData";
+constexpr size_t kSectionFrame = 8 + 8 + 15; // the leading bytes, the size field and the marker
+
+void appendText (Bytes& bytes, const std::string& text)
+{
+    bytes.insert (bytes.end(), text.begin(), text.end());
+    bytes.push_back (0);
+}
+
+// JUCE's compressed int: the count of little-endian bytes that follow, then the bytes.
+void appendCompressed (Bytes& bytes, uint32 value)
+{
+    Bytes digits;
+
+    for (; value > 0; value >>= 8)
+        digits.push_back ((unsigned char) value);
+
+    bytes.push_back ((unsigned char) digits.size());
+    bytes.insert (bytes.end(), digits.begin(), digits.end());
+}
+
+// A variant as JUCE writes it: its length (the kind's byte and the payload), the kind, the payload.
+Bytes variant (unsigned char kind, const Bytes& payload)
+{
+    Bytes bytes;
+    appendCompressed (bytes, (uint32) payload.size() + 1);
+    bytes.push_back (kind);
+    bytes.insert (bytes.end(), payload.begin(), payload.end());
+    return bytes;
+}
+
+// The client's private tree: one level, the given properties, no children.
+Bytes privateTree (const std::vector<std::pair<std::string, Bytes>>& properties)
+{
+    Bytes tree;
+    appendText (tree, kPrivateMarker);
+    appendCompressed (tree, (uint32) properties.size());
+
+    for (const auto& [name, value] : properties)
+    {
+        appendText (tree, name);
+        tree.insert (tree.end(), value.begin(), value.end());
+    }
+
+    appendCompressed (tree, 0);
+    return tree;
+}
+
+Bytes bypassVariant (bool bypassed) { return variant (bypassed ? 2 : 3, {}); }
+
+// The two saved states of one set of parameters, bypass on and off, and the plug-in's chunk in them.
+struct OwnStates
+{
+    Bytes bypassOn, bypassOff, chunk;
+};
+
+const OwnStates& ownStates()
+{
+    static const OwnStates states = []
+    {
+        Instance source;
+        source.moveEveryParameter (0.005);
+        OwnStates made;
+        source.controller->setParamNormalized (kBypassId, 1.0);
+        made.bypassOn = source.componentState();
+        source.controller->setParamNormalized (kBypassId, 0.0);
+        made.bypassOff = source.componentState();
+
+        uint64 treeBytes = 0;
+        std::memcpy (&treeBytes, made.bypassOff.data() + made.bypassOff.size() - 23, 8);
+        made.chunk.assign (made.bypassOff.begin(), made.bypassOff.end() - (ptrdiff_t) (treeBytes + kSectionFrame));
+        return made;
+    }();
+
+    return states;
+}
+
+Bytes withSection (const Bytes& chunk, const Bytes& tree, uint64 sizeField)
+{
+    auto state = chunk;
+    state.resize (state.size() + 8, 0);
+    state.insert (state.end(), tree.begin(), tree.end());
+
+    for (int i = 0; i < 8; ++i)
+        state.push_back ((unsigned char) (sizeField >> (8 * i)));
+
+    state.insert (state.end(), kPrivateMarker.begin(), kPrivateMarker.end());
+    return state;
+}
+
+Bytes withSection (const Bytes& chunk, const Bytes& tree) { return withSection (chunk, tree, tree.size()); }
+
+// The saved state with bypass off, its size field replaced by what `field` makes of the state's length.
+Bytes withSizeField (const std::function<uint64 (uint64 stateSize, uint64 treeSize)>& field)
+{
+    auto state = ownStates().bypassOff;
+    const auto sizeAt = state.size() - 23;
+    uint64 treeSize = 0;
+    std::memcpy (&treeSize, state.data() + sizeAt, 8);
+    const auto value = field (state.size(), treeSize);
+
+    for (size_t i = 0; i < 8; ++i)
+        state[sizeAt + i] = (unsigned char) (value >> (8 * i));
+
+    return state;
+}
+
+constexpr int kDeepLevels = 3000;
+
+Bytes treeNestedDeep()
+{
+    Bytes tree;
+    appendText (tree, kPrivateMarker);
+
+    for (int level = 0; level < kDeepLevels; ++level)
+    {
+        appendCompressed (tree, 0);
+        appendCompressed (tree, 1);
+        appendText (tree, "t");
+    }
+
+    appendCompressed (tree, 0);
+    appendCompressed (tree, 0);
+    return tree;
+}
+
+Bytes arrayNestedDeep()
+{
+    Bytes value { 0 };
+
+    for (int level = 0; level < kDeepLevels; ++level)
+    {
+        Bytes elements;
+        appendCompressed (elements, 1);
+        elements.insert (elements.end(), value.begin(), value.end());
+        value = variant (7, elements);
+    }
+
+    return privateTree ({ { "Bypass", value } });
+}
+
+// A tree whose count of properties or of children (after none of the other) is INT_MAX.
+Bytes treeClaiming (bool properties)
+{
+    Bytes tree;
+    appendText (tree, kPrivateMarker);
+
+    if (! properties)
+        appendCompressed (tree, 0);
+
+    appendCompressed (tree, 0x7fffffff);
+    return tree;
+}
+
+Bytes stringPastTheSection()
+{
+    Bytes tree;
+    appendText (tree, kPrivateMarker);
+    appendCompressed (tree, 1);
+    appendText (tree, "Bypass");
+    appendCompressed (tree, 200);
+    tree.push_back (5);
+    appendText (tree, "x");
+    appendCompressed (tree, 0);
+    return tree;
+}
+
+// What a component state gives an instance that holds other settings, bypass on: a refusal that
+// leaves every byte of its state as it was, or a restore to one of the plug-in's own saved states.
+enum class Outcome { refused, bypassOn, bypassOff };
+
+struct StateRow
+{
+    const char* name;
+    std::function<Bytes()> state;
+    Outcome outcome;
+};
+
+// Each refused row was taken (or crashed the host) before the section was checked.
+const StateRow kStateRows[] {
+    { "OwnStateBypassOn", [] { return ownStates().bypassOn; }, Outcome::bypassOn },
+    { "OwnStateBypassOff", [] { return ownStates().bypassOff; }, Outcome::bypassOff },
+    // An older host's project: the bypass stays as it was.
+    { "BareChunk", [] { return ownStates().chunk; }, Outcome::bypassOn },
+    { "PropertyAddedByALaterClient", [] {
+          return withSection (ownStates().chunk, privateTree ({ { "Bypass", bypassVariant (false) },
+                                                               { "Later", variant (1, { 7, 0, 0, 0 }) } }));
+      }, Outcome::bypassOff },
+    { "SizeFieldNear2To63", [] { return withSizeField ([] (uint64, uint64) { return ((uint64) 1 << 63) + 64; }); }, Outcome::refused },
+    { "SizeFieldReachingPastTheStart", [] { return withSizeField ([] (uint64 state, uint64) { return state - 23 + 1; }); }, Outcome::refused },
+    { "SizeFieldOfTheStateLength", [] { return withSizeField ([] (uint64 state, uint64) { return state; }); }, Outcome::refused },
+    { "SizeFieldOneByteTooLarge", [] { return withSizeField ([] (uint64, uint64 tree) { return tree + 1; }); }, Outcome::refused },
+    { "SizeFieldMaximum", [] { return withSizeField ([] (uint64, uint64) { return ~(uint64) 0; }); }, Outcome::refused },
+    { "TreeNested3000Levels", [] { return withSection (ownStates().chunk, treeNestedDeep()); }, Outcome::refused },
+    { "ArrayNested3000Levels", [] { return withSection (ownStates().chunk, arrayNestedDeep()); }, Outcome::refused },
+    { "TreeClaimingInt32MaxChildren", [] { return withSection (ownStates().chunk, treeClaiming (false)); }, Outcome::refused },
+    { "TreeClaimingInt32MaxProperties", [] { return withSection (ownStates().chunk, treeClaiming (true)); }, Outcome::refused },
+    { "StringLengthPastTheSection", [] { return withSection (ownStates().chunk, stringPastTheSection()); }, Outcome::refused },
+};
+
+class ComponentState : public testing::TestWithParam<StateRow> {};
+
+TEST_P (ComponentState, IsRefusedUntouchedOrRestored)
+{
+    const auto& row = GetParam();
+    const auto state = row.state();
+
+    Instance instance;
+    instance.moveEveryParameter (0.011);
+    instance.controller->setParamNormalized (kBypassId, 1.0);
+    const auto before = instance.componentState();
+    ASSERT_NE (before, ownStates().bypassOn);
+
+    // From a host's thread with a small stack, as a project may be loaded.
+    auto stream = owned (new MemoryStream (const_cast<unsigned char*> (state.data()), (TSize) state.size()));
+    tresult result = kInternalError;
+    runOnSmallStack ([&] { result = instance.component->setState (stream); });
+
+    switch (row.outcome)
+    {
+        case Outcome::refused:
+            EXPECT_EQ (result, kResultFalse);
+            EXPECT_EQ (instance.componentState(), before);
+            break;
+
+        case Outcome::bypassOn:
+        case Outcome::bypassOff:
+        {
+            const auto bypassed = row.outcome == Outcome::bypassOn;
+            EXPECT_EQ (result, kResultTrue);
+            EXPECT_EQ (instance.componentState(), bypassed ? ownStates().bypassOn : ownStates().bypassOff);
+            instance.syncController();
+            EXPECT_EQ (instance.controller->getParamNormalized (kBypassId), bypassed ? 1.0 : 0.0);
+            break;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (ModuleInstance, ComponentState, testing::ValuesIn (kStateRows),
+                          [] (const testing::TestParamInfo<StateRow>& info) { return std::string (info.param.name); });
 
 // One block of host buffers for the main input (of the given width) and the stereo output.
 struct HostBlock
