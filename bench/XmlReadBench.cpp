@@ -32,6 +32,7 @@ struct Text
     std::string label, text;
 };
 
+// The benchmarks are registered before the texts are made: one for each of these.
 constexpr size_t numAttacks = 8;
 
 // Texts from outside, each followed by a normal preset file of its own size (at least a whole
@@ -88,7 +89,7 @@ void setLabel (benchmark::State& state, const Text& text, bool read)
 // The reader on its own.
 void parseText (benchmark::State& state, size_t index)
 {
-    const auto& text = texts()[index];
+    const auto& text = texts().at (index);
     bool read = false;
 
     for (auto _ : state)
@@ -105,7 +106,7 @@ void parseText (benchmark::State& state, size_t index)
 // parameters set.
 void loadPresetFile (benchmark::State& state, size_t index)
 {
-    const auto& text = texts()[index];
+    const auto& text = texts().at (index);
     VossmereAudioProcessor processor;
     const auto file = getPresetFolder().getChildFile ("Bench.vmpreset");
     file.replaceWithData (text.text.data(), text.text.size());
@@ -120,7 +121,7 @@ void loadPresetFile (benchmark::State& state, size_t index)
 // The same texts as a host's state chunk, restored.
 void restoreState (benchmark::State& state, size_t index)
 {
-    const auto& text = texts()[index];
+    const auto& text = texts().at (index);
     const auto chunk = stateChunkHolding (text.text);
 
     VossmereAudioProcessor processor;

@@ -8,7 +8,7 @@
 // tree's size as 8 little-endian bytes, then the marker. The client reads that section back trusting
 // every length in it, so the patched client (cmake/JuceVst3Client.cmake) asks this check first and
 // refuses the whole state when it fails.
-// The client writes one level holding one property, some 35 bytes. A later client may add a few
+// The client writes one level holding one property, 29 bytes. A later client may add a few
 // properties, a child or a list; these bounds leave room for far more while keeping the tree a few
 // kilobytes, a few levels (child trees and nested lists together) and a few dozen entries in each.
 constexpr std::uint64_t maxPrivateTreeBytes = 4096;

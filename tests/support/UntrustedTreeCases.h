@@ -102,59 +102,62 @@ inline std::string quotes (size_t bytes)
 
 inline const std::vector<UntrustedTreeCase>& untrustedTreeCases()
 {
-    // Attribute text exactly at the bound, counted as the plug-in's saves could write it: each value
-    // as long as a saved value may be and a preset name as long as one the plug-in gives.
-    const std::string longValue = "0." + std::string (23, '0'), longName (1024, 'L');
-    const auto quotesToTheBound = maxXmlAttributeTextBytes - attributeTextOfEveryParameter (longName, longValue);
-    const auto quotesToTheFileBound = maxXmlAttributeTextBytes - attributeTextOfEveryParameter ("Lu", "0");
+    static const auto cases = []
+    {
+        // Attribute text exactly at the bound, counted as the plug-in's saves could write it: each value
+        // as long as a saved value may be and a preset name as long as one the plug-in gives.
+        const std::string longValue = "0." + std::string (23, '0'), longName (1024, 'L');
+        const auto quotesToTheBound = maxXmlAttributeTextBytes - attributeTextOfEveryParameter (longName, longValue);
+        const auto quotesToTheFileBound = maxXmlAttributeTextBytes - attributeTextOfEveryParameter ("Lu", "0");
 
-    static const std::vector<UntrustedTreeCase> cases {
-        // Names JUCE's tree reader decodes as binary data of the size their text claims.
-        { "base64: attribute claiming -1 bytes", "<PARAMETERS presetName=\"Lu\" base64:=\"-1.\"/>", true, true },
-        { "base64: attribute claiming 100,000,000 bytes", "<PARAMETERS presetName=\"Lu\" base64:=\"100000000.\"/>", true, true },
-        { "base64:value beside value", "<PARAMETERS presetName=\"Lu\"><PARAM id=\"multiply\" base64:value=\".\" value=\"3\"/></PARAMETERS>",
-          true, true, { { "multiply", 3.0 } } },
+        return std::vector<UntrustedTreeCase> {
+            // Names JUCE's tree reader decodes as binary data of the size their text claims.
+            { "base64: attribute claiming -1 bytes", "<PARAMETERS presetName=\"Lu\" base64:=\"-1.\"/>", true, true },
+            { "base64: attribute claiming 100,000,000 bytes", "<PARAMETERS presetName=\"Lu\" base64:=\"100000000.\"/>", true, true },
+            { "base64:value beside value", "<PARAMETERS presetName=\"Lu\"><PARAM id=\"multiply\" base64:value=\".\" value=\"3\"/></PARAMETERS>",
+              true, true, { { "multiply", 3.0 } } },
 
-        // Breadth: every distinct name goes into JUCE's pool of identifiers for good.
-        { "512 elements", everyParameter (distinctElements (maxXmlElements - elementsOfEveryParameter)), true, true },
-        { "513 distinct elements", everyParameter (distinctElements (maxXmlElements - elementsOfEveryParameter + 1)), false, false },
-        { "512 elements but for the parameters a restore adds", "<PARAMETERS presetName=\"Lu\">" + distinctElements (maxXmlElements - 1) + "</PARAMETERS>",
-          true, false },
-        { "1024 attributes", everyParameter (emptyAttributes (maxXmlAttributesInAll - attributesOfEveryParameter)), true, true },
-        { "1025 attributes", everyParameter (emptyAttributes (maxXmlAttributesInAll - attributesOfEveryParameter + 1)), false, false },
-        { "a parameter's element with 256 attributes, to which a restore adds its value",
-          "<PARAMETERS presetName=\"Lu\"><PARAM id=\"rate\"" + attributeList (0, maxXmlAttributes - 1) + "/></PARAMETERS>",
-          true, false, { { "rate", 0.0 } } },
-        { "element name of 128 bytes", everyParameter ("<" + std::string (maxXmlNameBytes, 'n') + "/>"), true, true },
-        { "element name of 129 bytes", everyParameter ("<" + std::string (maxXmlNameBytes + 1, 'n') + "/>"), false, false },
-        { "attribute name of 128 bytes", everyParameter ("<a " + std::string (maxXmlNameBytes, 'n') + "=\"\"/>"), true, true },
-        { "attribute name of 129 bytes", everyParameter ("<a " + std::string (maxXmlNameBytes + 1, 'n') + "=\"\"/>"), false, false },
+            // Breadth: every distinct name goes into JUCE's pool of identifiers for good.
+            { "512 elements", everyParameter (distinctElements (maxXmlElements - elementsOfEveryParameter)), true, true },
+            { "513 distinct elements", everyParameter (distinctElements (maxXmlElements - elementsOfEveryParameter + 1)), false, false },
+            { "512 elements but for the parameters a restore adds", "<PARAMETERS presetName=\"Lu\">" + distinctElements (maxXmlElements - 1) + "</PARAMETERS>",
+              true, false },
+            { "1024 attributes", everyParameter (emptyAttributes (maxXmlAttributesInAll - attributesOfEveryParameter)), true, true },
+            { "1025 attributes", everyParameter (emptyAttributes (maxXmlAttributesInAll - attributesOfEveryParameter + 1)), false, false },
+            { "a parameter's element with 256 attributes, to which a restore adds its value",
+              "<PARAMETERS presetName=\"Lu\"><PARAM id=\"rate\"" + attributeList (0, maxXmlAttributes - 1) + "/></PARAMETERS>",
+              true, false, { { "rate", 0.0 } } },
+            { "element name of 128 bytes", everyParameter ("<" + std::string (maxXmlNameBytes, 'n') + "/>"), true, true },
+            { "element name of 129 bytes", everyParameter ("<" + std::string (maxXmlNameBytes + 1, 'n') + "/>"), false, false },
+            { "attribute name of 128 bytes", everyParameter ("<a " + std::string (maxXmlNameBytes, 'n') + "=\"\"/>"), true, true },
+            { "attribute name of 129 bytes", everyParameter ("<a " + std::string (maxXmlNameBytes + 1, 'n') + "=\"\"/>"), false, false },
 
-        // Texts that a save writes longer than they were read.
-        { "attribute text at the bound", everyParameter (quotes (quotesToTheBound), longName, longValue), true, true, {}, longName },
-        { "attribute text a byte past the bound", everyParameter (quotes (quotesToTheBound + 1), longName, longValue), false, false },
-        { "attribute text at the bound of a file, which a save's values and name could outgrow",
-          everyParameter (quotes (quotesToTheFileBound)), true, false },
-        { "a preset name of 168,000 quotation marks and a value of 40,000 digits",
-          "<PARAMETERS presetName='" + std::string (168000, '"') + "'><PARAM id=\"rate\" value=\"0.5" + std::string (40000, '0')
-              + "\"/></PARAMETERS>",
-          false, false },
-        { "a value of 40,000 digits", "<PARAMETERS presetName=\"Lu\"><PARAM id=\"rate\" value=\"0.5" + std::string (40000, '0') + "\"/></PARAMETERS>",
-          true, true, { { "rate", 0.5 } } },
-        { "a value of 40,000 digits, then the same id again",
-          "<PARAMETERS presetName=\"Lu\"><PARAM id=\"rate\" value=\"1.25" + std::string (40000, '7')
-              + "\"/><PARAM id=\"rate\" value=\"3\"/><OTHER id=\"rate\" value=\"2\"/></PARAMETERS>",
-          true, true, { { "rate", 1.2577777777777777 } } },
+            // Texts that a save writes longer than they were read.
+            { "attribute text at the bound", everyParameter (quotes (quotesToTheBound), longName, longValue), true, true, {}, longName },
+            { "attribute text a byte past the bound", everyParameter (quotes (quotesToTheBound + 1), longName, longValue), false, false },
+            { "attribute text at the bound of a file, which a save's values and name could outgrow",
+              everyParameter (quotes (quotesToTheFileBound)), true, false },
+            { "a preset name of 168,000 quotation marks and a value of 40,000 digits",
+              "<PARAMETERS presetName='" + std::string (168000, '"') + "'><PARAM id=\"rate\" value=\"0.5" + std::string (40000, '0')
+                  + "\"/></PARAMETERS>",
+              false, false },
+            { "a value of 40,000 digits", "<PARAMETERS presetName=\"Lu\"><PARAM id=\"rate\" value=\"0.5" + std::string (40000, '0') + "\"/></PARAMETERS>",
+              true, true, { { "rate", 0.5 } } },
+            { "a value of 40,000 digits, then the same id again",
+              "<PARAMETERS presetName=\"Lu\"><PARAM id=\"rate\" value=\"1.25" + std::string (40000, '7')
+                  + "\"/><PARAM id=\"rate\" value=\"3\"/><OTHER id=\"rate\" value=\"2\"/></PARAMETERS>",
+              true, true, { { "rate", 1.2577777777777777 } } },
 
-        // Trees whose preset file would be many times the chunk: JUCE's wrapped form indents each
-        // attribute by its element's name, and each element by its level.
-        { "a name of 5,000 bytes with 239 attributes", "<PARAMETERS presetName=\"Lu\"><" + std::string (5000, 'n') + attributeList (0, 239)
-              + "/></PARAMETERS>",
-          false, false },
-        { "30,000 empty elements fifteen levels down", "<PARAMETERS presetName=\"Lu\">" + repeated ("<a>", 14) + repeated ("<a/>", 30000)
-              + repeated ("</a>", 14) + "</PARAMETERS>",
-          false, false },
-    };
+            // Trees whose preset file would be many times the chunk: JUCE's wrapped form indents each
+            // attribute by its element's name, and each element by its level.
+            { "a name of 5,000 bytes with 239 attributes", "<PARAMETERS presetName=\"Lu\"><" + std::string (5000, 'n') + attributeList (0, 239)
+                  + "/></PARAMETERS>",
+              false, false },
+            { "30,000 empty elements fifteen levels down", "<PARAMETERS presetName=\"Lu\">" + repeated ("<a>", 14) + repeated ("<a/>", 30000)
+                  + repeated ("</a>", 14) + "</PARAMETERS>",
+              false, false },
+        };
+    }();
 
     return cases;
 }
