@@ -88,13 +88,19 @@ void VossmereAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VossmereAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    restoreState (data, sizeInBytes);
+}
+
+bool VossmereAudioProcessor::restoreState (const void* data, int sizeInBytes)
+{
     auto restored = readStateChunk (data, sizeInBytes, apvts);
 
     if (! restored)
-        return;
+        return false;
 
     const juce::ScopedLock lock (presetManager.getStateLock());
     apvts.replaceState (*restored);
+    return true;
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

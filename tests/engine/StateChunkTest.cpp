@@ -18,9 +18,10 @@ juce::MemoryBlock saveState (VossmereAudioProcessor& processor)
     return chunk;
 }
 
-void restoreState (VossmereAudioProcessor& processor, const juce::MemoryBlock& chunk)
+// Whether the processor took the chunk.
+bool restoreState (VossmereAudioProcessor& processor, const juce::MemoryBlock& chunk)
 {
-    processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    return processor.restoreState (chunk.getData(), (int) chunk.getSize());
 }
 
 juce::RangedAudioParameter& parameter (VossmereAudioProcessor& processor, const juce::String& id)
@@ -201,12 +202,12 @@ TEST (StateChunk, RejectedChunksLeaveTheStateExactlyAsItWas)
 
     for (const auto& [name, chunk] : cases)
     {
-        restoreState (processor, chunk);
+        EXPECT_FALSE (restoreState (processor, chunk)) << name;
         EXPECT_EQ (saveState (processor), before) << name;
     }
 
     // The same bytes with their framing intact do restore, so the cases above fail on their fault alone.
-    restoreState (processor, valid);
+    EXPECT_TRUE (restoreState (processor, valid));
     EXPECT_EQ (saveState (processor), valid);
 }
 
@@ -328,7 +329,9 @@ TEST (StateChunk, RestoresOnlyTheTextsItReadsAndSavesThemBackWhole)
         const auto before = saveState (processor);
 
         // On a thread with a small stack, as a host may restore a project from one.
-        onSmallStack ([&] { restoreState (processor, stateChunkHolding (c.text)); });
+        auto taken = ! c.accepted;
+        onSmallStack ([&] { taken = restoreState (processor, stateChunkHolding (c.text)); });
+        EXPECT_EQ (taken, c.accepted);
 
         if (! c.accepted)
         {

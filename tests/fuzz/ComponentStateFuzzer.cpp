@@ -1,11 +1,15 @@
 // Hands arbitrary bytes to the component's IComponent::setState, as a host restoring a project does:
-// through the plug-in's factory and JUCE's VST3 client, both compiled in. The component takes exactly
-// the states that pass the section check; one it refuses leaves its state byte for byte as it was,
-// and one it takes saves a state that restores into a second instance to the same bytes.
+// through the plug-in's factory and JUCE's VST3 client, both compiled in, and through whichever kind
+// of stream the input's first three bytes choose. The component takes exactly the states that pass
+// the section check and whose chunk the plug-in takes, answering kResultTrue; one it refuses is
+// answered kResultFalse and leaves its state byte for byte as it was, and one it takes saves a state
+// that restores into a second instance, through the same kind of stream, to the same bytes.
 
 #include "FuzzSupport.h"
 
+#include "engine/StateChunk.h"
 #include "engine/vst3/ComponentStateCheck.h"
+#include "tests/support/HostStream.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/base/smartpointer.h>
@@ -13,10 +17,7 @@
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <public.sdk/source/common/memorystream.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <string>
 #include <vector>
 
 extern "C" Steinberg::IPluginFactory* PLUGIN_API GetPluginFactory();
@@ -26,23 +27,6 @@ namespace
 using namespace Steinberg;
 
 using Bytes = std::vector<unsigned char>;
-
-std::filesystem::path homeFolder;
-
-void removeHomeFolder()
-{
-    std::filesystem::remove_all (homeFolder);
-}
-
-// The plug-in keeps its presets in the user's profile folder: a fresh one, removed at exit.
-void moveHomeFolder()
-{
-    std::string folder = (std::filesystem::temp_directory_path() / "vossmere-fuzz-home-XXXXXX").string();
-    fuzzCheck (mkdtemp (folder.data()) != nullptr, "no home folder could be made");
-    homeFolder = folder;
-    setenv ("HOME", folder.c_str(), 1);
-    std::atexit (removeHomeFolder);
-}
 
 IPtr<Vst::IComponent> createComponent (IPluginFactory& factory)
 {
@@ -75,7 +59,8 @@ Components& components()
 {
     static auto* made = []
     {
-        moveHomeFolder();
+        // Moves the user's profile folder, where the plug-in keeps its presets, to a fresh one first.
+        fuzzedProcessor();
         auto* factory = GetPluginFactory();
         auto* both = new Components { createComponent (*factory), createComponent (*factory) };
         factory->release();
@@ -93,10 +78,51 @@ Bytes stateOf (Vst::IComponent& component)
     return { bytes, bytes + stream->getSize() };
 }
 
-tresult restore (Vst::IComponent& component, const void* data, size_t size)
+tresult restore (Vst::IComponent& component, const Bytes& state, HostStream::Kind kind)
 {
-    auto stream = owned (new MemoryStream (const_cast<void*> (data), (TSize) size));
+    auto stream = owned (new HostStream (state, kind));
     return component.setState (stream);
+}
+
+// The first byte's bit 0 takes the stream's size away; bit 1 makes it claim 100 bytes more than it
+// holds and answer kResultFalse on its short read at the end. The next two, little-endian, give the
+// most one read hands over (0: as many as asked). The rest is the state.
+HostStream::Kind streamKind (const std::uint8_t* choice)
+{
+    HostStream::Kind kind;
+    kind.sized = (choice[0] & 1) == 0;
+    kind.pieceBytes = choice[1] | (choice[2] << 8);
+
+    if ((choice[0] & 2) != 0)
+    {
+        kind.sizeClaimedBeyond = 100;
+        kind.shortReadFails = true;
+    }
+
+    return kind;
+}
+
+// The plug-in's chunk is what precedes the client's section, when the state ends in one.
+size_t chunkBytes (const Bytes& state)
+{
+    constexpr char marker[] = "JUCEPrivateData";
+    constexpr size_t markerBytes = sizeof (marker) - 1, sectionFrame = 8 + 8 + markerBytes;
+
+    if (state.size() < markerBytes + 8 || std::memcmp (state.data() + state.size() - markerBytes, marker, markerBytes) != 0)
+        return state.size();
+
+    std::uint64_t treeBytes = 0;
+
+    for (size_t i = 0; i < 8; ++i)
+        treeBytes |= (std::uint64_t) state[state.size() - markerBytes - 8 + i] << (8 * i);
+
+    return state.size() - sectionFrame - (size_t) treeBytes;
+}
+
+bool componentTakes (const Bytes& state)
+{
+    return ! state.empty() && isComponentStateSafe (state.data(), state.size())
+        && readStateChunk (state.data(), (int) chunkBytes (state), fuzzedProcessor().apvts).has_value();
 }
 } // namespace
 
@@ -108,16 +134,18 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    if (size > (1u << 20))
+    if (size < 3 || size > (1u << 20))
         return 0;
+
+    const auto kind = streamKind (data);
+    const Bytes state (data + 3, data + size);
 
     auto& [session, mirror] = components();
     const auto before = stateOf (*session);
-    const auto result = restore (*session, data, size);
+    const auto result = restore (*session, state, kind);
     const bool taken = result == kResultTrue;
 
-    // An empty stream is refused before it reaches the check.
-    fuzzCheck (taken == (size > 0 && isComponentStateSafe (data, size)), "the component's answer is not the check's");
+    fuzzCheck (taken == componentTakes (state), "the component's answer is not what the check and the chunk give");
 
     if (! taken)
     {
@@ -127,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     }
 
     const auto saved = stateOf (*session);
-    fuzzCheck (restore (*mirror, saved.data(), saved.size()) == kResultTrue, "a saved state is refused");
+    fuzzCheck (restore (*mirror, saved, kind) == kResultTrue, "a saved state is refused");
     fuzzCheck (stateOf (*mirror) == saved, "a saved state does not restore to the same state");
     return 0;
 }

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const bool accepted = readStateChunk (data, (int) size, processor.apvts).has_value();
     fuzzCheck (! accepted || document.getType().toString().equalsIgnoreCase ("PARAMETERS"), "a chunk without a state was taken");
 
-    processor.setStateInformation (data, (int) size);
+    fuzzCheck (processor.restoreState (data, (int) size) == accepted, "the restore answers other than whether it took the chunk");
 
     if (! accepted)
     {

@@ -11,6 +11,7 @@
 #include "pluginterfaces/vst/ivstunits.h"
 #include "pluginterfaces/vst/vstspeaker.h"
 #include "public.sdk/source/common/memorystream.h"
+#include "tests/support/HostStream.h"
 
 #if SMTG_OS_WINDOWS
  #include <windows.h>
@@ -956,6 +957,18 @@ Bytes stringPastTheSection()
     return tree;
 }
 
+// The saved state with bypass off, every occurrence of `from` in its XML replaced by `to`.
+Bytes withXmlReplaced (const std::string& from, const std::string& to)
+{
+    const auto& own = ownStates().bypassOff;
+    std::string text (own.begin(), own.end());
+
+    for (auto at = text.find (from); at != std::string::npos; at = text.find (from, at + to.size()))
+        text.replace (at, from.size(), to);
+
+    return { text.begin(), text.end() };
+}
+
 // What a component state gives an instance that holds other settings, bypass on: a refusal that
 // leaves every byte of its state as it was, or a restore to one of the plug-in's own saved states.
 enum class Outcome { refused, bypassOn, bypassOff };
@@ -967,7 +980,8 @@ struct StateRow
     Outcome outcome;
 };
 
-// Each refused row was taken (or crashed the host) before the section was checked.
+// Each refused row was taken (or crashed the host) before the section was checked, or, for a chunk
+// the plug-in refuses, was answered kResultTrue with the section's bypass applied.
 const StateRow kStateRows[] {
     { "OwnStateBypassOn", [] { return ownStates().bypassOn; }, Outcome::bypassOn },
     { "OwnStateBypassOff", [] { return ownStates().bypassOff; }, Outcome::bypassOff },
@@ -977,6 +991,8 @@ const StateRow kStateRows[] {
           return withSection (ownStates().chunk, privateTree ({ { "Bypass", bypassVariant (false) },
                                                                { "Later", variant (1, { 7, 0, 0, 0 }) } }));
       }, Outcome::bypassOff },
+    { "BrokenXml", [] { return withXmlReplaced ("</PARAMETERS>", "</PARAMETERX>"); }, Outcome::refused },
+    { "ForeignRoot", [] { return withXmlReplaced ("PARAMETERS", "PARAMETRES"); }, Outcome::refused },
     { "SizeFieldNear2To63", [] { return withSizeField ([] (uint64, uint64) { return ((uint64) 1 << 63) + 64; }); }, Outcome::refused },
     { "SizeFieldReachingPastTheStart", [] { return withSizeField ([] (uint64 state, uint64) { return state - 23 + 1; }); }, Outcome::refused },
     { "SizeFieldOfTheStateLength", [] { return withSizeField ([] (uint64 state, uint64) { return state; }); }, Outcome::refused },
@@ -989,11 +1005,28 @@ const StateRow kStateRows[] {
     { "StringLengthPastTheSection", [] { return withSection (ownStates().chunk, stringPastTheSection()); }, Outcome::refused },
 };
 
-class ComponentState : public testing::TestWithParam<StateRow> {};
+struct StreamKind
+{
+    const char* name;
+    HostStream::Kind kind;
+};
+
+// Before, the sized reader read each piece to the start of its block, and gave up with nothing on a
+// short read answered kResultFalse; the unsized reader then went on from the end of the stream.
+const StreamKind kStreamKinds[] {
+    { "Sized", {} },
+    { "Unsized", { false } },
+    { "SizedInPiecesOf1", { true, 1 } },
+    { "SizedInPiecesOf100", { true, 100 } },
+    { "SizedInPiecesOf1024", { true, 1024 } },
+    { "SizeClaimedBeyondAndShortReadFails", { true, 0, 100, true } },
+};
+
+class ComponentState : public testing::TestWithParam<std::tuple<StateRow, StreamKind>> {};
 
 TEST_P (ComponentState, IsRefusedUntouchedOrRestored)
 {
-    const auto& row = GetParam();
+    const auto& [row, stream] = GetParam();
     const auto state = row.state();
 
     Instance instance;
@@ -1003,9 +1036,9 @@ TEST_P (ComponentState, IsRefusedUntouchedOrRestored)
     ASSERT_NE (before, ownStates().bypassOn);
 
     // From a host's thread with a small stack, as a project may be loaded.
-    auto stream = owned (new MemoryStream (const_cast<unsigned char*> (state.data()), (TSize) state.size()));
+    auto hostStream = owned (new HostStream (state, stream.kind));
     tresult result = kInternalError;
-    runOnSmallStack ([&] { result = instance.component->setState (stream); });
+    runOnSmallStack ([&] { result = instance.component->setState (hostStream); });
 
     switch (row.outcome)
     {
@@ -1027,8 +1060,27 @@ TEST_P (ComponentState, IsRefusedUntouchedOrRestored)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (ModuleInstance, ComponentState, testing::ValuesIn (kStateRows),
-                          [] (const testing::TestParamInfo<StateRow>& info) { return std::string (info.param.name); });
+INSTANTIATE_TEST_SUITE_P (ModuleInstance, ComponentState,
+                          testing::Combine (testing::ValuesIn (kStateRows), testing::ValuesIn (kStreamKinds)),
+                          [] (const testing::TestParamInfo<std::tuple<StateRow, StreamKind>>& info)
+                          {
+                              return std::string (std::get<0> (info.param).name) + "Through"
+                                   + std::get<1> (info.param).name;
+                          });
+
+// An empty stream, of either kind, holds no state to take.
+TEST (ModuleInstance, EmptyStreamIsRefused)
+{
+    Instance instance;
+    const auto before = instance.componentState();
+
+    for (const auto sized : { true, false })
+    {
+        auto stream = owned (new HostStream ({}, { sized }));
+        EXPECT_EQ (instance.component->setState (stream), kResultFalse) << sized;
+        EXPECT_EQ (instance.componentState(), before) << sized;
+    }
+}
 
 // One block of host buffers for the main input (of the given width) and the stereo output.
 struct HostBlock
