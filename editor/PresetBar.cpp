@@ -546,14 +546,27 @@ void PresetBar::handleSaveDialogResult (SafePointer<PresetBar> bar, juce::AlertW
 
 std::unique_ptr<juce::AlertWindow> PresetBar::createSaveFailedMessage (const juce::String& cleanName)
 {
-    const auto quoted = juce::String::fromUTF8 ("«\xc2\xa0") + cleanName + juce::String::fromUTF8 ("\xc2\xa0»");
-    const auto message = isPortablePresetName (cleanName)
-        ? "Le preset " + quoted
-              + juce::String::fromUTF8 (" n'a pas pu être écrit dans le dossier des presets. Vérifie que ce "
-                                        "dossier est accessible en écriture et que le disque n'est pas plein.")
-        : "Le nom " + quoted
-              + juce::String::fromUTF8 (" ne peut pas servir de nom de fichier : Windows le réserve, ou refuse "
-                                        "un nom qui finit par un point. Choisis-en un autre.");
+    // A long name may hold no space to wrap at and would run out of the box; its start tells it.
+    constexpr int longestShownName = 40;
+    const auto shownName = cleanName.length() > longestShownName
+                               ? cleanName.substring (0, longestShownName) + juce::String::fromUTF8 ("\xe2\x80\xa6")
+                               : cleanName;
+    const auto quoted = juce::String::fromUTF8 ("«\xc2\xa0") + shownName + juce::String::fromUTF8 ("\xc2\xa0»");
+    juce::String message;
+
+    // Asked in the order the save asks them, so that the reason given is the one it refused the name for.
+    if (! isPortablePresetName (cleanName))
+        message = "Le nom " + quoted
+                + juce::String::fromUTF8 (" ne peut pas servir de nom de fichier : Windows le réserve, ou refuse "
+                                          "un nom qui finit par un point. Choisis-en un autre.");
+    else if (! presetFileNameFits (cleanName))
+        message = "Le nom " + quoted
+                + juce::String::fromUTF8 (" est trop long pour un nom de fichier (certains caractères, comme les "
+                                          "émojis, y comptent pour plusieurs). Choisis un nom plus court.");
+    else
+        message = "Le preset " + quoted
+                + juce::String::fromUTF8 (" n'a pas pu être écrit dans le dossier des presets. Vérifie que ce "
+                                          "dossier est accessible en écriture et que le disque n'est pas plein.");
 
     auto box = std::make_unique<juce::AlertWindow> ("Enregistrement impossible", message,
                                                     juce::MessageBoxIconType::WarningIcon, this);

@@ -1,6 +1,7 @@
 #include "presets/PresetFolder.h"
 
 #include "engine/XmlText.h"
+#include "presets/RegularFile.h"
 
 #include <atomic>
 #include <cstdint>
@@ -21,8 +22,10 @@ juce::File getPresetFolder()
     {
         const auto legacy = presets.getChildFile ("Kesvik/Vossmere");
 
+        // Not JUCE's copyDirectoryTo, which reads a FIFO or a device in there as a file: it would
+        // wait, or fill the disk, inside the first instance's constructor.
         if (legacy.isDirectory() && ! folder.exists())
-            legacy.copyDirectoryTo (folder);
+            copyRegularContent (legacy, folder);
     }
 
     return folder;
@@ -72,6 +75,18 @@ bool isPortablePresetName (const juce::String& cleanName)
     return true;
 }
 
+bool presetFileNameFits (const juce::String& cleanName)
+{
+    constexpr size_t longestFileName = 255;
+    const auto fileName = cleanName + presetFileExtension;
+
+   #if JUCE_WINDOWS
+    return juce::CharPointer_UTF16::getBytesRequiredFor (fileName.getCharPointer()) / 2 <= longestFileName;
+   #else
+    return fileName.getNumBytesAsUTF8() <= longestFileName;
+   #endif
+}
+
 juce::File presetFileIn (const juce::File& folder, const juce::String& cleanName)
 {
     // Appended to the folder's path rather than passed to getChildFile, which reads a name that
@@ -82,15 +97,13 @@ juce::File presetFileIn (const juce::File& folder, const juce::String& cleanName
 
 juce::ValueTree readPresetFile (const juce::File& file)
 {
-    juce::FileInputStream in (file);
+    // One byte more than the bound, so that a text that reaches past it is seen to.
+    const auto bytes = readRegularFile (file, maxXmlTextBytes + 1);
 
-    if (! in.openedOk())
+    if (! bytes.has_value())
         return {};
 
-    // One byte more than the bound, so that a text that reaches past it is seen to.
-    juce::MemoryBlock bytes;
-    in.readIntoMemoryBlock (bytes, (ssize_t) maxXmlTextBytes + 1);
-    return parseXmlTree (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    return parseXmlTree (static_cast<const char*> (bytes->getData()), bytes->getSize());
 }
 
 bool writePresetFile (const juce::XmlElement& document, const juce::File& target)

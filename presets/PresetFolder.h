@@ -8,7 +8,9 @@
 inline constexpr char presetFileExtension[] = ".vmpreset";
 
 // ~/Library/Audio/Presets/Pellmarch/Vossmere. The first call in a process copies the presets of the
-// maker's former folder (Kesvik/Vossmere beside it) when the new folder does not exist yet. Never
+// maker's former folder (Kesvik/Vossmere beside it) when the new folder does not exist yet: its
+// regular files and real sub-folders, as copyRegularContent does, so that a FIFO, a device or a
+// link to a folder in there neither holds nor endlessly feeds the call. That copy aside, never
 // creates the folder itself.
 juce::File getPresetFolder();
 
@@ -33,12 +35,18 @@ juce::String presetNameOfFile (const juce::File& file);
 // of them would be no file, or another one; such names are refused everywhere alike.
 bool isPortablePresetName (const juce::String& cleanName);
 
+// Whether the file of a cleaned name has a name that this platform's file systems take: at most 255
+// bytes of UTF-8 on Linux, 255 UTF-16 units on Windows, the extension included. The 128 characters
+// a name keeps can take more than that: an accented letter is two bytes, an emoji four bytes or two
+// units.
+bool presetFileNameFits (const juce::String& cleanName);
+
 // The file of a preset with a cleaned name: always directly inside the folder.
 juce::File presetFileIn (const juce::File& folder, const juce::String& cleanName);
 
 // The tree of a preset file's document, read by parseXmlTree from the file's bytes; an invalid tree
-// when the file is missing, unreadable or refused. A file far larger than any preset is refused
-// without being read whole.
+// when the file is missing, unreadable, no regular file (readRegularFile: never waits) or refused.
+// A file far larger than any preset is refused without being read whole.
 juce::ValueTree readPresetFile (const juce::File& file);
 
 // Writes a preset document to a temporary file in the target's folder, then moves it over the target,

@@ -3,6 +3,7 @@
 #include "engine/Parameters.h"
 #include "engine/StateChunk.h"
 #include "presets/PresetFolder.h"
+#include "presets/RegularFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,8 +37,10 @@ void PresetManager::setParameterValue (juce::RangedAudioParameter& parameter, fl
 
 juce::String PresetManager::getCurrentPresetName() const
 {
+    // A restored state's name stays in the tree as the host gave it, so that the next save gives it
+    // back unchanged; what is shown and compared is its printable form.
     const juce::ScopedLock lock (stateLock);
-    return apvts.state.getProperty (presetNameProperty, "Init").toString();
+    return printablePresetName (apvts.state.getProperty (presetNameProperty, "Init").toString());
 }
 
 void PresetManager::setCurrentPresetName (const juce::String& name)
@@ -74,10 +77,15 @@ void PresetManager::loadFactoryPreset (int index)
 juce::Array<juce::File> PresetManager::getUserPresetFiles() const
 {
     // JUCE matches wildcards and compares paths case-sensitively on Linux; preset files are
-    // recognised and ordered ignoring case on every platform.
+    // recognised and ordered ignoring case on every platform. JUCE lists as a file whatever it does
+    // not take for a folder: FIFOs, devices, links to nowhere, none of them a preset that the bar
+    // or the menu could load.
     auto files = getPresetFolder().findChildFiles (juce::File::findFiles, false);
     files.removeIf ([] (const juce::File& file)
-                    { return ! file.getFileName().matchesWildcard (juce::String ("*") + presetFileExtension, true); });
+                    {
+                        return ! file.getFileName().matchesWildcard (juce::String ("*") + presetFileExtension, true)
+                               || ! isRegularFile (file);
+                    });
 
     std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
     {
@@ -92,7 +100,7 @@ bool PresetManager::saveUserPreset (const juce::String& name)
 {
     const auto cleanName = cleanPresetName (name);
 
-    if (! isPortablePresetName (cleanName))
+    if (! isPortablePresetName (cleanName) || ! presetFileNameFits (cleanName))
         return false;
 
     const auto document = apvts.copyState().createXml();

@@ -17,8 +17,10 @@ public:
 
     static void setParameterValue (juce::RangedAudioParameter& parameter, float plainValue);
 
-    // "Init" until a preset operation (or a restored state) names the settings. The name is kept
-    // printable (printablePresetName), whoever sets it.
+    // "Init" until a preset operation (or a restored state) names the settings. The name reads
+    // printable (printablePresetName), whatever named the settings: the plug-in's own operations
+    // store it so, while a restored state's name stays in the tree as the host gave it, control
+    // characters and all, so that the next save of the state gives it back unchanged.
     juce::String getCurrentPresetName() const;
     void setCurrentPresetName (const juce::String& name);
 
@@ -26,11 +28,15 @@ public:
     void loadFactoryPreset (int index);
 
     // The preset files in the preset folder, sorted by name ignoring case; listed afresh on every call.
+    // Only what leads to a regular file (isRegularFile) is listed, links to one included.
     juce::Array<juce::File> getUserPresetFiles() const;
     // Returns true when the file was written. Otherwise nothing changes: the name was empty once
-    // cleaned, or no file name on some platform (isPortablePresetName), or the write failed.
+    // cleaned, or no file name on some platform (isPortablePresetName), or one too long for this
+    // platform's file names (presetFileNameFits), or the write failed.
     bool saveUserPreset (const juce::String& name);
-    // Returns true when the file was applied; a file that cannot be read changes nothing.
+    // Returns true when the file was applied; a file that cannot be read changes nothing. What is no
+    // regular file by now (a listed file may have been swapped since) is never read, and never
+    // waited for.
     bool loadPresetFile (const juce::File& file);
 
     void randomise();

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "editor/PresetBar.h"
+#include "engine/StateChunk.h"
 #include "engine/VossmereAudioProcessor.h"
 #include "presets/PresetFolder.h"
 #include "tests/editor/EditorProbe.h"
+#include "tests/support/UntrustedXmlCases.h"
 
 #include <functional>
 #include <set>
@@ -275,6 +277,35 @@ TEST_F (PresetBarTest, RefreshFollowsTheNameWhoeverChangesIt)
     presets().setCurrentPresetName ("");
     bar->refresh();
     EXPECT_EQ (bar->getDisplayedName(), "");
+}
+
+// A host's state may name the settings with control characters, which the plug-in never stores
+// itself: the bar, its menu, its steps and the save dialog go by the printable name, while the state
+// is saved again as it was read.
+TEST_F (PresetBarTest, RestoredNameShowsPrintableAndIsSavedAsRead)
+{
+    writePresets ({ "TabLineEnd", "zz" });
+    const auto chunk = stateChunkHolding ("<PARAMETERS presetName=\"Tab&#9;Line&#10;End&#13;\"/>");
+    processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+
+    const auto saveState = [this]
+    {
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        return state;
+    };
+
+    const auto restored = saveState();
+    EXPECT_EQ (parseStateChunk (restored.getData(), restored.getSize())["presetName"].toString(), "Tab\tLine\nEnd\r");
+
+    bar->refresh();
+    EXPECT_EQ (bar->getDisplayedName(), "TabLineEnd");
+    EXPECT_EQ (tickedIds (bar->buildPresetMenu (presets().getUserPresetFiles())), std::vector<int> { 100 });
+    EXPECT_EQ (bar->createSaveDialog()->getTextEditorContents ("name"), "TabLineEnd");
+    EXPECT_EQ (saveState(), restored);
+
+    bar->stepPreset (+1);
+    EXPECT_EQ (bar->getDisplayedName(), "zz");
 }
 
 TEST_F (PresetBarTest, DiceTurnDecaysOverThirtyFiveSteps)
@@ -597,6 +628,17 @@ TEST_F (PresetBarTest, SaveDialogResultSavesTheTypedName)
     EXPECT_EQ (presets().getUserPresetFiles().size(), 1);
     EXPECT_EQ (presets().getCurrentPresetName(), "Elsewhere");
     EXPECT_EQ (bar->getDisplayedName(), "Elsewhere");
+
+    // A file name of all the 255 bytes a Linux file name may hold: saved, and loaded back.
+    const auto longest = juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 123);
+    dialog->getTextEditor ("name")->setText (longest);
+    PresetBar::handleSaveDialogResult (safeBar, dialog.get(), 1);
+    EXPECT_EQ (openDialog(), nullptr);
+    EXPECT_EQ (bar->getDisplayedName(), longest);
+
+    presets().loadFactoryPreset (0);
+    EXPECT_TRUE (presets().loadPresetFile (presetFileIn (folder, longest)));
+    EXPECT_EQ (presets().getCurrentPresetName(), longest);
 }
 
 // A save that did not happen renames nothing, and the user is told in a box of JUCE's own look,
@@ -610,12 +652,19 @@ TEST_F (PresetBarTest, FailedSaveTellsTheUserAndRenamesNothing)
 
     const auto dialog = bar->createSaveDialog();
     const PresetBar::SafePointer<PresetBar> safeBar (bar.get());
-    // The second save cannot be written: a file has the preset folder's name.
-    const std::pair<const char*, const char*> cases[] { { "  con.txt ", "Windows" }, { "Pad", "dossier des presets" } };
+    // Names within the 128 characters whose file names go past the 255 bytes a Linux file name may
+    // hold; the last save cannot be written: a file has the preset folder's name.
+    const auto e = juce::String::fromUTF8 ("\xc3\xa9"), wave = juce::String::fromUTF8 ("\xf0\x9f\x8c\x8a");
+    const std::pair<juce::String, const char*> cases[] {
+        { "  con.txt ", "Windows" },
+        { juce::String::repeatedString (e, 124), "trop long pour un nom de fichier" },
+        { juce::String::repeatedString (wave, 62), "trop long pour un nom de fichier" },
+        { "Pad", "dossier des presets" },
+    };
 
     for (const auto& [typed, reason] : cases)
     {
-        if (juce::String (typed) == "Pad")
+        if (typed == "Pad")
         {
             folder.deleteRecursively();
             folder.replaceWithText ("not a folder");
@@ -631,7 +680,8 @@ TEST_F (PresetBarTest, FailedSaveTellsTheUserAndRenamesNothing)
         auto* message = openDialog();
         ASSERT_NE (message, nullptr) << typed;
         EXPECT_EQ (message->getName(), "Enregistrement impossible");
-        EXPECT_TRUE (message->getDescription().contains (juce::String (typed).trim())) << message->getDescription();
+        // A long name is shown by its start.
+        EXPECT_TRUE (message->getDescription().contains (typed.trim().substring (0, 40))) << message->getDescription();
         EXPECT_TRUE (message->getDescription().contains (reason)) << message->getDescription();
         EXPECT_EQ (message->getNumButtons(), 1);
         EXPECT_EQ (&message->getLookAndFeel(), &juce::LookAndFeel::getDefaultLookAndFeel());

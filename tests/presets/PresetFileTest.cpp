@@ -7,6 +7,13 @@
 
 #include <iostream>
 
+#if ! JUCE_WINDOWS
+ #include <sys/socket.h>
+ #include <sys/stat.h>
+ #include <sys/un.h>
+ #include <unistd.h>
+#endif
+
 namespace
 {
 // Each test gets an empty home, so the preset folder holds only what the test puts there.
@@ -32,6 +39,14 @@ protected:
 
         names.sort (false);
         return names;
+    }
+
+    // The state a host would save now.
+    static juce::MemoryBlock savedState (VossmereAudioProcessor& processor)
+    {
+        juce::MemoryBlock chunk;
+        processor.getStateInformation (chunk);
+        return chunk;
     }
 
     ScopedHome home;
@@ -94,20 +109,13 @@ TEST_F (PresetFiles, FailedSavesChangeNothing)
     auto& presets = processor.presetManager;
     presets.loadFactoryPreset (3);
 
-    const auto savedState = [&processor]
-    {
-        juce::MemoryBlock chunk;
-        processor.getStateInformation (chunk);
-        return chunk;
-    };
-
-    const auto stateBefore = savedState();
+    const auto stateBefore = savedState (processor);
 
     const auto expectNothingChanged = [&] (const juce::String& what)
     {
         EXPECT_EQ (presets.getCurrentPresetName(), "Deep Current") << what;
         EXPECT_EQ (presets.currentFactoryIndex, 3) << what;
-        EXPECT_EQ (savedState(), stateBefore) << what;
+        EXPECT_EQ (savedState (processor), stateBefore) << what;
     };
 
     // Names that Windows keeps for devices, whatever follows the first dot, or changes at their end:
@@ -146,6 +154,72 @@ TEST_F (PresetFiles, FailedSavesChangeNothing)
         EXPECT_EQ (presets.getCurrentPresetName(), name);
         EXPECT_TRUE (fileNamesInFolder().contains (juce::String (name) + ".vmpreset")) << name;
     }
+}
+
+// 128 characters can make a longer file name than the platform takes: 255 bytes of UTF-8 on Linux,
+// 255 UTF-16 units on Windows, the extension's nine included. Such a name is refused before
+// anything is written, and nothing changes.
+TEST_F (PresetFiles, FileNamesKeepWithinThePlatformsLimit)
+{
+    VossmereAudioProcessor processor;
+    auto& presets = processor.presetManager;
+    presets.loadFactoryPreset (3);
+
+    const auto stateBefore = savedState (processor);
+    const auto times = [] (const char* utf8, int count)
+    { return juce::String::repeatedString (juce::String::fromUTF8 (utf8), count); };
+    const auto e = "\xc3\xa9", euro = "\xe2\x82\xac", wave = "\xf0\x9f\x8c\x8a";
+
+    struct Case
+    {
+        const char* what;
+        juce::String typed;
+        bool fitsOnLinux, fitsOnWindows;
+    };
+
+    const Case cases[] {
+        { "128 letters", times ("x", 128), true, true },
+        { "123 two-byte letters, 255 bytes", times (e, 123), true, true },
+        { "124 two-byte letters, 257 bytes", times (e, 124), false, true },
+        { "82 three-byte characters, 255 bytes", times (euro, 82), true, true },
+        { "83 three-byte characters, 258 bytes", times (euro, 83), false, true },
+        { "61 emoji, 253 bytes", times (wave, 61), true, true },
+        { "62 emoji, 257 bytes", "  " + times (wave, 62) + "  ", false, true },
+        { "123 emoji, 255 units", times (wave, 123), false, true },
+        { "124 emoji, 257 units", times (wave, 124), false, false },
+        { "140 emoji, cut to 128", times (wave, 140), false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto cleanName = cleanPresetName (c.typed);
+       #if JUCE_WINDOWS
+        const auto fits = c.fitsOnWindows;
+       #else
+        const auto fits = c.fitsOnLinux;
+       #endif
+        EXPECT_EQ (presetFileNameFits (cleanName), fits);
+
+        if (! fits)
+        {
+            EXPECT_FALSE (presets.saveUserPreset (c.typed));
+            EXPECT_EQ (presets.getCurrentPresetName(), "Deep Current");
+            EXPECT_EQ (presets.currentFactoryIndex, 3);
+            EXPECT_EQ (savedState (processor), stateBefore);
+        }
+        // Wine keeps a Windows file on a Linux file system, which counts bytes: only names that fit
+        // both are written here.
+        else if (c.fitsOnLinux)
+        {
+            ASSERT_TRUE (presets.saveUserPreset (c.typed));
+            EXPECT_EQ (presets.getCurrentPresetName(), cleanName);
+            EXPECT_TRUE (presetFileIn (folder(), cleanName).existsAsFile());
+            presets.loadFactoryPreset (3);
+        }
+    }
+
+    EXPECT_EQ (fileNamesInFolder().size(), 4);
 }
 
 TEST_F (PresetFiles, SavingAgainReplacesTheFile)
@@ -617,6 +691,100 @@ TEST_F (PresetFiles, FileNamesWithCharactersXmlCannotHoldStillRestore)
         EXPECT_EQ (allValues (fresh), loaded) << fileName;
 
         file.deleteFile();
+    }
+}
+#endif
+
+#if ! JUCE_WINDOWS
+// Only what leads to a regular file is a preset. Whatever else a folder can hold is left out of the
+// list, and a load of it (a listed file may have been swapped since) changes nothing and returns at
+// once: opening a FIFO waits for a writer, and a device may never end.
+TEST_F (PresetFiles, ListsAndLoadsRegularFilesOnly)
+{
+    const auto elsewhere = home.home.getChildFile ("elsewhere");
+    ASSERT_TRUE (elsewhere.createDirectory());
+    const auto document = presetDocument ("PARAMETERS", R"(<PARAM id="depth" value="41"/>)");
+    ASSERT_TRUE (elsewhere.getChildFile ("Linked.vmpreset").replaceWithText (document));
+    ASSERT_EQ (mkfifo (elsewhere.getChildFile ("fifo").getFullPathName().toRawUTF8(), 0600), 0);
+
+    const auto linkTo = [] (const juce::String& target)
+    { return [target] (const juce::File& file) { return juce::File::createSymbolicLink (file, target, false); }; };
+
+    // A socket's path is short, so it is bound beside the home and moved in; the file stays when the
+    // socket is closed.
+    const auto socketFile = [this] (const juce::File& file)
+    {
+        const auto path = home.home.getChildFile ("socket").getFullPathName();
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+
+        if (path.getNumBytesAsUTF8() >= sizeof (address.sun_path))
+            return false;
+
+        path.copyToUTF8 (address.sun_path, sizeof (address.sun_path));
+        const auto descriptor = socket (AF_UNIX, SOCK_STREAM, 0);
+
+        if (descriptor < 0)
+            return false;
+
+        const auto bound = bind (descriptor, (const sockaddr*) &address, sizeof (address)) == 0;
+        close (descriptor);
+        return bound && rename (path.toRawUTF8(), file.getFullPathName().toRawUTF8()) == 0;
+    };
+
+    struct Case
+    {
+        const char* fileName;
+        std::function<bool (const juce::File&)> make;
+        bool preset;
+    };
+
+    const Case cases[] {
+        { "Regular.vmpreset", [&document] (const juce::File& file) { return file.replaceWithText (document); }, true },
+        { "Link.vmpreset", linkTo (elsewhere.getChildFile ("Linked.vmpreset").getFullPathName()), true },
+        { "Fifo.vmpreset", [] (const juce::File& file) { return mkfifo (file.getFullPathName().toRawUTF8(), 0600) == 0; }, false },
+        { "Zero.vmpreset", linkTo ("/dev/zero"), false },
+        { "Fifo link.vmpreset", linkTo (elsewhere.getChildFile ("fifo").getFullPathName()), false },
+        { "Socket.vmpreset", socketFile, false },
+        { "Dangling.vmpreset", linkTo (elsewhere.getChildFile ("missing").getFullPathName()), false },
+        { "Folder.vmpreset", [] (const juce::File& file) { return file.createDirectory().wasOk(); }, false },
+    };
+
+    VossmereAudioProcessor processor;
+    auto& presets = processor.presetManager;
+
+    for (const auto& c : cases)
+        ASSERT_TRUE (c.make (folder().getChildFile (c.fileName))) << c.fileName;
+
+    returnsAtOnce ("Listing the preset folder", [&presets]
+    {
+        juce::StringArray listed;
+
+        for (const auto& file : presets.getUserPresetFiles())
+            listed.add (file.getFileName());
+
+        EXPECT_EQ (listed.joinIntoString (", "), "Link.vmpreset, Regular.vmpreset");
+    });
+
+    for (const auto& c : cases)
+    {
+        presets.loadFactoryPreset (5);
+        const auto before = allValues (processor);
+        const auto file = folder().getChildFile (c.fileName);
+
+        returnsAtOnce (juce::String ("Loading ") + c.fileName, [&]
+        { EXPECT_EQ (presets.loadPresetFile (file), c.preset) << c.fileName; });
+
+        if (c.preset)
+        {
+            EXPECT_FLOAT_EQ (plainValue (processor, "depth"), 41.0f) << c.fileName;
+            EXPECT_EQ (presets.getCurrentPresetName(), file.getFileNameWithoutExtension());
+        }
+        else
+        {
+            EXPECT_EQ (allValues (processor), before) << c.fileName;
+            EXPECT_EQ (presets.getCurrentPresetName(), "Riptide") << c.fileName;
+        }
     }
 }
 #endif

@@ -2,6 +2,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <vector>
 
 #include "engine/VossmereAudioProcessor.h"
@@ -113,4 +117,21 @@ inline void scrambleAll (VossmereAudioProcessor& processor)
 {
     for (auto* p : processor.getParameters())
         p->setValueNotifyingHost (p->getDefaultValue() < 0.5f ? 0.93f : 0.07f);
+}
+
+// Runs a step that must return at once (one that might read a FIFO or a device) on a thread of its
+// own and stops the whole process when it has not returned within ten seconds: a blocked thread
+// cannot be joined, and a hang must fail the run rather than stall it.
+template <typename Function>
+void returnsAtOnce (const juce::String& what, Function&& step)
+{
+    auto done = std::async (std::launch::async, std::forward<Function> (step));
+
+    if (done.wait_for (std::chrono::seconds (10)) != std::future_status::ready)
+    {
+        std::fprintf (stderr, "%s has not returned after ten seconds; stopping.\n", what.toRawUTF8());
+        std::abort();
+    }
+
+    done.get();
 }
