@@ -1,6 +1,8 @@
 #include "presets/RegularFile.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #if ! JUCE_WINDOWS
  #include <cerrno>
@@ -193,28 +195,38 @@ std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, size_t
 
 bool copyRegularContent (const juce::File& folder, const juce::File& target)
 {
-    if (target.createDirectory().failed())
-        return false;
-
     // The path is appended to rather than passed to getChildFile, which reads a name that starts
     // with '~' as a path of its own and would copy the file outside the target.
-    const auto targetOf = [&target] (const juce::File& entry)
-    { return juce::File (target.getFullPathName() + juce::File::getSeparatorString() + entry.getFileName()); };
+    const auto inside = [] (const juce::File& destination, const juce::File& entry)
+    { return juce::File (destination.getFullPathName() + juce::File::getSeparatorString() + entry.getFileName()); };
 
-    juce::Array<juce::File> folders;
+    // The folders still to copy, the next one last: a loop rather than a recursion, so that however
+    // deep the folder goes the copy needs no more of the calling thread's stack, which may be a
+    // host's small one.
+    std::vector<std::pair<juce::File, juce::File>> pending { { folder, target } };
 
-    // Files first, then sub-folders, as JUCE's own copy does.
-    for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
+    while (! pending.empty())
     {
-        if (isRealFolder (entry))
-            folders.add (entry);
-        else if (isRegularFile (entry) && ! copyRegularFile (entry, targetOf (entry)))
-            return false;
-    }
+        const auto [source, destination] = pending.back();
+        pending.pop_back();
 
-    for (const auto& subFolder : folders)
-        if (! copyRegularContent (subFolder, targetOf (subFolder)))
+        if (destination.createDirectory().failed())
             return false;
+
+        juce::Array<juce::File> folders;
+
+        // Files first, then sub-folders, as JUCE's own copy does.
+        for (const auto& entry : source.findChildFiles (juce::File::findFilesAndDirectories, false))
+        {
+            if (isRealFolder (entry))
+                folders.add (entry);
+            else if (isRegularFile (entry) && ! copyRegularFile (entry, inside (destination, entry)))
+                return false;
+        }
+
+        for (int i = folders.size(); --i >= 0;)
+            pending.emplace_back (folders.getReference (i), inside (destination, folders.getReference (i)));
+    }
 
     return true;
 }
