@@ -30,6 +30,21 @@ static void BM_EditorTick (benchmark::State& state)
 BENCHMARK (BM_EditorTick)->ArgName ("scale")->Arg (1)->Arg (2)
     ->Unit (benchmark::kMillisecond)->Repetitions (9)->DisplayAggregatesOnly (true);
 
+// The preset name as the bar reads it on every tick: a restored state's name, as long as the
+// readers let it be (60,000 characters), printable or beginning with a tab, beside a usual one.
+static void BM_CurrentPresetName (benchmark::State& state)
+{
+    VossmereAudioProcessor processor;
+    const auto name = juce::String (state.range (1) != 0 ? "\t" : "")
+                    + juce::String::repeatedString ("Tide ", (int) state.range (0) / 5);
+    processor.apvts.state.setProperty ("presetName", name, nullptr);
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (processor.presetManager.getCurrentPresetName());
+}
+BENCHMARK (BM_CurrentPresetName)->ArgNames ({ "length", "tab" })->ArgsProduct ({ { 10, 60000 }, { 0, 1 } })
+    ->Unit (benchmark::kMicrosecond)->Repetitions (5)->DisplayAggregatesOnly (true);
+
 // The wave display's own paint, the busiest widget of the window: 64 bars at full height, the curve
 // and the bubbles.
 static void BM_WaveDisplayPaint (benchmark::State& state)

@@ -35,13 +35,26 @@ juce::String printablePresetName (const juce::String& name)
 {
     // Tab, line feed and carriage return would survive a saved state, but they are no part of a
     // name on one line, nor of a file name on Windows.
-    juce::String printable;
+    const auto isPrintable = [] (juce::juce_wchar c) { return c >= 0x20 && isXmlCharacter ((std::uint64_t) c); };
 
-    for (auto c = name.getCharPointer(); ! c.isEmpty(); ++c)
-        if (*c >= 0x20 && isXmlCharacter ((std::uint64_t) *c))
-            printable << juce::String::charToString (*c);
+    // The bar reads the name on every frame, and a restored one may run to tens of kilobytes: a
+    // printable name is given back as it is, and any other is built in one pass.
+    auto c = name.getCharPointer();
 
-    return printable;
+    while (! c.isEmpty() && isPrintable (*c))
+        ++c;
+
+    if (c.isEmpty())
+        return name;
+
+    juce::MemoryOutputStream printable (name.getNumBytesAsUTF8());
+    printable.write (name.toRawUTF8(), (size_t) (c.getAddress() - name.toRawUTF8()));
+
+    for (; ! c.isEmpty(); ++c)
+        if (isPrintable (*c))
+            printable.appendUTF8Char (*c);
+
+    return printable.toUTF8();
 }
 
 juce::String cleanPresetName (const juce::String& typedName)
