@@ -161,7 +161,7 @@ vossmere_patch_client("split" [==[
 # answers kResultFalse on the short read at its end. Here each read is appended after the bytes before
 # it and whatever bytes a read reports are kept; when the sized reader gets nothing, the unsized one
 # starts again from the beginning. The unsized reader stops at the sized one's bound instead of
-# reading a stream that never ends, and setState answers whether the state was taken.
+# reading a stream that never ends.
 vossmere_patch_client("stream readers" [==[
     bool readFromMemoryStream (IBStream* state)
     {
@@ -228,29 +228,6 @@ vossmere_patch_client("stream readers" [==[
         loadStateData (allData.getData(), (int) dataSize);
         return true;
     }
-
-    tresult PLUGIN_API setState (IBStream* state) override
-    {
-        // The VST3 spec requires that this function is called from the UI thread.
-        // If this assertion fires, your host is misbehaving!
-        assertHostMessageThread();
-
-        if (state == nullptr)
-            return kInvalidArgument;
-
-        FUnknownPtr<IBStream> stateRefHolder (state); // just in case the caller hasn't properly ref-counted the stream object
-
-        if (state->seek (0, IBStream::kIBSeekSet, nullptr) == kResultTrue)
-        {
-            if (! getHostType().isFruityLoops() && readFromMemoryStream (state))
-                return kResultTrue;
-
-            if (readFromUnknownStream (state))
-                return kResultTrue;
-        }
-
-        return kResultFalse;
-    }
 ]==] [==[
     static constexpr Steinberg::int64 maxStreamBytes = 1024 * 1024 * 100;
 
@@ -310,16 +287,25 @@ vossmere_patch_client("stream readers" [==[
         allData.flush();
         return allData.getDataSize() > 0;
     }
+]==])
 
-    tresult PLUGIN_API setState (IBStream* state) override
-    {
-        // The VST3 spec requires that this function is called from the UI thread.
-        // If this assertion fires, your host is misbehaving!
-        assertHostMessageThread();
+# setState reads the stream from its start with the sized reader, or else the unsized one, and
+# answers whether the state was taken.
+vossmere_patch_client("set state" [==[
+        FUnknownPtr<IBStream> stateRefHolder (state); // just in case the caller hasn't properly ref-counted the stream object
 
-        if (state == nullptr)
-            return kInvalidArgument;
+        if (state->seek (0, IBStream::kIBSeekSet, nullptr) == kResultTrue)
+        {
+            if (! getHostType().isFruityLoops() && readFromMemoryStream (state))
+                return kResultTrue;
 
+            if (readFromUnknownStream (state))
+                return kResultTrue;
+        }
+
+        return kResultFalse;
+    }
+]==] [==[
         FUnknownPtr<IBStream> stateRefHolder (state); // just in case the caller hasn't properly ref-counted the stream object
         MemoryBlock block;
         const auto seekToStart = [state] { return state->seek (0, IBStream::kIBSeekSet, nullptr) == kResultTrue; };
