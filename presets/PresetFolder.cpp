@@ -102,10 +102,7 @@ bool presetFileNameFits (const juce::String& cleanName)
 
 juce::File presetFileIn (const juce::File& folder, const juce::String& cleanName)
 {
-    // Appended to the folder's path rather than passed to getChildFile, which reads a name that
-    // starts with '~' as a path of its own and would place the file outside the folder.
-    return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + cleanName
-                       + presetFileExtension);
+    return fileInside (folder, cleanName + presetFileExtension);
 }
 
 juce::ValueTree readPresetFile (const juce::File& file)

@@ -141,6 +141,11 @@ bool isRealFolder (const juce::File& file)
 }
 } // namespace
 
+juce::File fileInside (const juce::File& folder, const juce::String& name)
+{
+    return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + name);
+}
+
 bool isRegularFile (const juce::File& file)
 {
    #if JUCE_WINDOWS
@@ -195,11 +200,6 @@ std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, size_t
 
 bool copyRegularContent (const juce::File& folder, const juce::File& target)
 {
-    // The path is appended to rather than passed to getChildFile, which reads a name that starts
-    // with '~' as a path of its own and would copy the file outside the target.
-    const auto inside = [] (const juce::File& destination, const juce::File& entry)
-    { return juce::File (destination.getFullPathName() + juce::File::getSeparatorString() + entry.getFileName()); };
-
     // The folders still to copy, the next one last: a loop rather than a recursion, so that however
     // deep the folder goes the copy needs no more of the calling thread's stack, which may be a
     // host's small one.
@@ -220,12 +220,15 @@ bool copyRegularContent (const juce::File& folder, const juce::File& target)
         {
             if (isRealFolder (entry))
                 folders.add (entry);
-            else if (isRegularFile (entry) && ! copyRegularFile (entry, inside (destination, entry)))
+            else if (isRegularFile (entry) && ! copyRegularFile (entry, fileInside (destination, entry.getFileName())))
                 return false;
         }
 
         for (int i = folders.size(); --i >= 0;)
-            pending.emplace_back (folders.getReference (i), inside (destination, folders.getReference (i)));
+        {
+            const auto& subFolder = folders.getReference (i);
+            pending.emplace_back (subFolder, fileInside (destination, subFolder.getFileName()));
+        }
     }
 
     return true;

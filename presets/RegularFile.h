@@ -9,6 +9,10 @@
 // writer, or never ends, so the presets code only ever reads regular files, and never waits to open
 // one.
 
+// The file of that name directly inside the folder. Appended to the folder's path rather than passed
+// to getChildFile, which reads a name that starts with '~' as a path of its own, outside the folder.
+juce::File fileInside (const juce::File& folder, const juce::String& name);
+
 // Whether the path leads, through its links, to a regular file. On Windows a folder holds no FIFO or
 // device, and every existing file that is no folder counts.
 bool isRegularFile (const juce::File& file);
